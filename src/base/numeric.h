@@ -50,7 +50,9 @@ inline double wrap(double x, double period) {
     if (x >= 0 && x < period) [[likely]] {
         return x;
     }
-    x = std::fmod(x, period);
+    // A phase seldom strays by more than one period. That needs no division, and the result is the same.
+    if (x >= period && x < 2 * period) return x - period;
+    if (!(x < 0 && x > -period)) x = std::fmod(x, period);
     if (x < 0) x += period;
     return x >= 0 && x < period ? x : 0.0;
 }
