@@ -1,6 +1,4 @@
-// The plucked and struck tables: sums of damped modes.
-#include <complex>
-
+// The plucked and struck tables, most of them sums of damped modes.
 #include "ugen/tables/table_builder.h"
 
 namespace murvo {
@@ -9,30 +7,13 @@ using namespace tables;
 
 namespace {
 
-struct Mode {
-    double hz;
-    double decay_seconds;  ///< To 1/e.
-    double amplitude;
-    double phase = 0;
-};
-
-void ring(Signal& signal, const Mode& mode) {
-    const auto step =
-        std::polar(std::exp(-1 / (mode.decay_seconds * kTableRate)), kTwoPi * mode.hz / kTableRate);
-    auto phasor = mode.amplitude * std::polar(1.0, mode.phase);
-    for (double& sample : signal) {
-        sample += phasor.imag();
-        phasor *= step;
-    }
-}
-
 /// A knock on a mandolin: the air and the plates ring apart below 1 kHz, and in a crowd above. Moving the
 /// microphone changes how strongly each mode is heard, and nothing else.
-Signal mandolin_body(size_t size, int place) {
+Signal mandolin_body(size_t size, uint32_t seed) {
     constexpr Mode kLowModes[] = {
         {205, 0.016, 0.35}, {395, 0.013, 0.8}, {480, 0.012, -0.6}, {625, 0.010, 0.6}, {790, 0.009, -0.55},
     };
-    FixedNoise wood(3), microphone(place);
+    FixedNoise wood(3), microphone(seed);
     Signal signal(size);
     for (Mode mode : kLowModes) {
         mode.amplitude *= 1 + 0.4 * microphone();
@@ -50,7 +31,7 @@ Signal mandolin_body(size_t size, int place) {
 Signal mandolin_pluck(size_t size) {
     constexpr double kPluckPosition = 0.13;
     const double pitch = 100.0 * kTableRate / size;
-    FixedNoise scatter(1);
+    FixedNoise scatter(2);
     Signal signal = mandolin_body(1024, 1);
     for (double& sample : signal) sample *= 0.1;
     signal.resize(size);
@@ -66,10 +47,16 @@ Signal mandolin_pluck(size_t size) {
     return signal;
 }
 
-/// A hard mallet on wood. The modes die so soon that they merge, so a bar of any pitch finds its own.
+/// A hard mallet on wood: a fall through all pitches within a few milliseconds. Its spectrum has no gaps,
+/// so a bar of any pitch finds its own.
 Signal strike(size_t size) {
+    constexpr double kCycles = 6;
+    constexpr double kFallSamples = 20;
     Signal signal(size);
-    for (double hz = 250; hz < 10000; hz *= 1.5) ring(signal, {hz, 0.6 / hz, std::sqrt(hz)});
+    for (size_t i = 0; i < size; ++i) {
+        const double left = std::exp(-(i / kFallSamples));
+        signal[i] = std::pow(left, 0.35) * std::sin(kTwoPi * kCycles * (1 - left));
+    }
     fade_out(signal, size / 2);
     return signal;
 }
@@ -78,16 +65,16 @@ Signal strike(size_t size) {
 Signal bright_tone(size_t size) {
     constexpr int kPeriods = 16;
     const double pitch = static_cast<double>(kPeriods * kTableRate) / size;
-    FixedNoise scatter(1);
+    FixedNoise scatter(3);
     Signal signal(size);
     for (int k = 1; k * pitch < 9000; ++k)
         ring(signal, {k * pitch, INFINITY, 1 / std::sqrt(k), kPi * scatter()});
     return signal;
 }
 
-template <int Place>
+template <uint32_t Seed>
 TableSamples body_table() {
-    static const Table<1024> table([](size_t size) { return mandolin_body(size, Place); }, -14441, 11806);
+    static const Table<1024> table([](size_t size) { return mandolin_body(size, Seed); }, -14441, 11806);
     return table;
 }
 
@@ -95,8 +82,8 @@ TableSamples body_table() {
 
 TableSamples mand_data(int place) {
     constexpr TableSamples (*kBodies[kMandolinBodies])() = {
-        body_table<1>, body_table<2>, body_table<3>, body_table<4>,  body_table<5>,  body_table<6>,
-        body_table<7>, body_table<8>, body_table<9>, body_table<10>, body_table<11>, body_table<12>,
+        body_table<31>,  body_table<34>,  body_table<65>,  body_table<78>,  body_table<89>,  body_table<100>,
+        body_table<112>, body_table<154>, body_table<168>, body_table<182>, body_table<207>, body_table<361>,
     };
     return kBodies[std::clamp(place, 1, kMandolinBodies) - 1]();
 }

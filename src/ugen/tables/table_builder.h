@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -34,6 +35,23 @@ private:
     uint32_t state_;
 };
 
+struct Mode {
+    double hz;
+    double decay_seconds;  ///< To 1/e; infinite for a steady partial.
+    double amplitude;
+    double phase = 0;
+};
+
+/// Adds a damped sine.
+inline void ring(Signal& signal, const Mode& mode, double rate = kTableRate) {
+    const auto step = std::polar(std::exp(-1 / (mode.decay_seconds * rate)), kTwoPi * mode.hz / rate);
+    auto phasor = mode.amplitude * std::polar(1.0, mode.phase);
+    for (double& sample : signal) {
+        sample += phasor.imag();
+        phasor *= step;
+    }
+}
+
 /// Brings the last `length` samples smoothly down to 0.
 inline void fade_out(Signal& signal, size_t length) {
     for (size_t i = 0; i < length; ++i)
@@ -52,7 +70,8 @@ public:
     }
 
     /// Scales `model(Size)` to reach exactly `low` and `high`. The two halves of the wave have their own
-    /// factors, so that silence stays at 0; the models are tuned so that the factors hardly differ.
+    /// factors, so that silence stays at 0; the models' phases and seeds are chosen so that the two
+    /// hardly differ, as a difference distorts.
     Table(auto model, int low, int high) {
         const Signal signal = model(Size);
         const auto [least, most] = std::ranges::minmax(signal);

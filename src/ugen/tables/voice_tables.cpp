@@ -73,25 +73,28 @@ private:
     double flow_ = 0;
 };
 
-/// A model of a steady vowel that loops without a seam.
-auto sung(const Vowel& vowel, double open, int rate, size_t periods) {
+/// A model of a steady vowel that loops without a seam: harmonics weighted by the formants. The `phase` that
+/// they share at each pulse tilts the wave up or down without changing its sound.
+auto sung(const Vowel& vowel, int rate, int periods, double phase) {
     return [=](size_t size) {
-        constexpr size_t kPeriodsToSettle = 8;
-        const size_t period = size / periods;
-        Glottis glottis(open);
-        VocalTract tract;
-        tract.shape(vowel, rate);
-        Signal signal((kPeriodsToSettle + periods) * period);
-        for (size_t i = 0; i < signal.size(); ++i) {
-            signal[i] = tract.tick(glottis.tick(static_cast<double>(i % period) / period));
+        const double pitch = static_cast<double>(periods * rate) / size;
+        Signal signal(size);
+        for (int k = 1; k * pitch < 8000; ++k) {
+            const double hz = k * pitch;
+            double amplitude = std::pow(k, -0.7);
+            for (const Formant& formant : vowel) {
+                const double ratio = hz / formant.hz;
+                amplitude /= std::hypot(1 - ratio * ratio, ratio * formant.bandwidth_hz / formant.hz);
+            }
+            ring(signal, {hz, INFINITY, amplitude, phase + k * kPi}, rate);
         }
-        return Signal(signal.end() - size, signal.end());
+        return signal;
     };
 }
 
 /// One short pulse, ringing out in a relaxed mouth.
 Signal pop(size_t size) {
-    Glottis glottis(0.12);
+    Glottis glottis(0.065);
     VocalTract tract;
     tract.shape(kUh, kGlottalRate);
     Signal signal(size);
@@ -109,7 +112,7 @@ double rise(double t, double from, double to) {
 /// The syllable "dope" on a falling pitch: a burst, "oh" closing to "oo", shut lips and a puff of air.
 Signal syllable(size_t size) {
     constexpr size_t kSamplesPerShape = 32;
-    Glottis glottis(0.5);
+    Glottis glottis(0.31);
     VocalTract tract;
     FixedNoise breath(1);
     double phase = 0;
@@ -133,32 +136,32 @@ Signal syllable(size_t size) {
 }  // namespace
 
 TableSamples ahh_data() {
-    static const Table<92> table(sung(kAh, 0.6, kTableRate, 1), -7582, 16641);
+    static const Table<92> table(sung(kAh, kTableRate, 1, 1.56), -7582, 16641);
     return table;
 }
 
 TableSamples eee_data() {
-    static const Table<92> table(sung(kEe, 0.6, kTableRate, 1), -11052, 7501);
+    static const Table<92> table(sung(kEe, kTableRate, 1, -0.95), -11052, 7501);
     return table;
 }
 
 TableSamples ooo_data() {
-    static const Table<92> table(sung(kOo, 0.6, kTableRate, 1), -11927, 11316);
+    static const Table<92> table(sung(kOo, kTableRate, 1, -0.06), -11927, 11316);
     return table;
 }
 
 TableSamples glot_ahh_data() {
-    static const Table<992> table(sung(kAh, 0.4, kGlottalRate, 4), -11283, 10863);
+    static const Table<992> table(sung(kAh, kGlottalRate, 4, -0.07), -11283, 10863);
     return table;
 }
 
 TableSamples glot_eee_data() {
-    static const Table<992> table(sung(kEe, 0.4, kGlottalRate, 4), -3846, 4963);
+    static const Table<992> table(sung(kEe, kGlottalRate, 4, 0.44), -3846, 4963);
     return table;
 }
 
 TableSamples glot_ooo_data() {
-    static const Table<992> table(sung(kOo, 0.4, kGlottalRate, 4), -6141, 5638);
+    static const Table<992> table(sung(kOo, kGlottalRate, 4, -0.1), -6141, 5638);
     return table;
 }
 
