@@ -63,4 +63,10 @@ Real flush_tiny(Real x) {
     return std::fabs(x) < Real(1e-30) ? Real(0) : x;
 }
 
+/// Zeroes a sample that is inaudibly small, absurdly large or not a number.
+inline float flush_sample(float x) {
+    const float size = std::fabs(x);
+    return size > 1e-15f && size < 1e15f ? x : 0.0f;
+}
+
 }  // namespace murvo

@@ -1,0 +1,139 @@
+#include "ugen/sampling/sound.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/murvo_errmsg.h"
+#include "base/numeric.h"
+#include "ugen/tables/sample_tables.h"
+
+namespace murvo {
+
+namespace {
+
+constexpr int kSineFrames = 1024;
+constexpr int kSineRate = 22050;
+constexpr int kRawRate = 44100;
+
+bool names_table(const std::string& path, std::string_view name) {
+    return path.find(std::string("special:").append(name)) != std::string::npos;
+}
+
+void report_cannot_load(const std::string& path) {
+    print_err("[murvo](via SndBuf): cannot load '%s'\n", path.c_str());
+}
+
+}  // namespace
+
+void Sound::CloseFile::operator()(SNDFILE* file) const {
+    sf_close(file);
+}
+
+Sound::Sound(const std::string& path, int chunk_frames) {
+    EM_log(LOG_INFO, "(sndbuf): reading '%s'...", path.c_str());
+    if (names_table(path, "")) {
+        loadTable(path);
+        return;
+    }
+    if (!openFile(path)) return;
+    {
+        LogIndent indent;
+        EM_log(LOG_INFO, "channels: %d", num_channels_);
+        EM_log(LOG_INFO, "frames: %d", num_frames_);
+        EM_log(LOG_INFO, "srate: %d", samplerate_);
+        EM_log(LOG_INFO, "chunks: %d", chunk_frames);
+    }
+    if (chunk_frames > 0 && num_frames_ > 0) {
+        chunk_size_ = chunk_frames;
+        chunk_map_.resize((num_frames_ - 1) / chunk_size_ + 1);
+    } else if (const int count = readFrames(0, num_frames_); count != num_frames_) {
+        print_err("[murvo](via SndBuf): read %d rather than %d frames from %s\n", count, num_frames_,
+                  path.c_str());
+        fd_.reset();
+    }
+}
+
+void Sound::loadTable(const std::string& path) {
+    const auto fill = [this](int frames, int samplerate, auto sample) {
+        if (!allocate(frames, 1, samplerate)) return;
+        for (int i = 0; i < frames; ++i) buffer_[i] = sample(i);
+        buffer_[frames] = buffer_[0];
+    };
+    const auto tables = sample_tables();
+    const auto table = std::ranges::find_if(tables, [&](auto& each) { return names_table(path, each.name); });
+
+    if (names_table(path, "sinewave")) {
+        fill(kSineFrames, kSineRate, [](int i) { return std::sin(kTwoPi * i / kSineFrames); });
+    } else if (table != tables.end()) {
+        const TableSamples data = table->data();
+        fill(data.size(), table->rate, [&](int i) { return data[i] / kTableFullScale; });
+    }
+    if (!buffer_) {
+        num_channels_ = 1;
+        report_cannot_load(path);
+    }
+}
+
+bool Sound::openFile(const std::string& path) {
+    if (std::error_code ignored; !std::filesystem::exists(path, ignored)) {
+        print_err("[murvo](via SndBuf): cannot stat file '%s'...\n", path.c_str());
+        return false;
+    }
+    SF_INFO info{};
+    if (path.ends_with(".raw")) {
+        print_err("[murvo](via SndBuf) %s :: type is '.raw'...\n    assuming 16 bit signed mono (PCM)\n",
+                  path.c_str());
+        info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_CPU;
+        info.channels = 1;
+        info.samplerate = kRawRate;
+    }
+    decltype(fd_) file(sf_open(path.c_str(), SFM_READ, &info));
+    if (const int error = sf_error(file.get()); error || !file) {
+        print_err("[murvo](via SndBuf): sndfile error '%i' opening '%s'...\n", error, path.c_str());
+        print_err("[murvo](via SndBuf): (reason: %s)\n", sf_strerror(file.get()));
+        return false;
+    }
+    if (!allocate(info.frames, info.channels, info.samplerate)) {
+        report_cannot_load(path);
+        return false;
+    }
+    fd_ = std::move(file);
+    return true;
+}
+
+bool Sound::allocate(double frames, int channels, int samplerate) {
+    // The counts come from a header that may claim anything, so they are multiplied where nothing wraps.
+    buffer_ = allocate_samples((frames + 1) * channels);
+    if (!buffer_) return false;
+    num_frames_ = static_cast<int>(frames);
+    num_channels_ = channels;
+    samplerate_ = samplerate;
+    return true;
+}
+
+void Sound::loadChunkOf(int frame) {
+    const size_t chunk = frame / chunk_size_;
+    if (chunk >= chunk_map_.size() || chunk_map_[chunk]) return;
+    chunk_map_[chunk] = true;
+    const int first = chunk * chunk_size_;
+    readFrames(first, std::min(chunk_size_, num_frames_ - first));
+}
+
+int Sound::readFrames(int first, int count) {
+    // Some encodings cannot seek, and do not need to as long as they are read in order.
+    const bool in_place = first == next_in_file_ || sf_seek(fd_.get(), first, SEEK_SET) == first;
+    const int arrived = in_place ? sf_readf_float(fd_.get(), &buffer_[first * num_channels_], count) : 0;
+    if (in_place) next_in_file_ = first + arrived;
+
+    frames_read_ += arrived;
+    if (frames_read_ >= num_frames_) {
+        EM_log(LOG_INFO, "(sndbuf): all frames read, closing file...");
+        fd_.reset();
+    }
+    return arrived;
+}
+
+}  // namespace murvo
