@@ -102,9 +102,8 @@ private:
         header_.rate = number<uint32_t>(16);
         header_.layout.channels = number<uint32_t>(20);
         header_.dataStart = number<uint32_t>(4);
-        // A size of all ones is the format's way to say "as far as the file goes".
         const uint32_t size = number<uint32_t>(8);
-        header_.frames = framesIn(size == UINT32_MAX ? length_ - header_.dataStart : size);
+        header_.frames = framesIn(size == kSndUnknownSize ? length_ - header_.dataStart : size);
     }
 
     void readAiff(bool compressed) {

@@ -40,5 +40,7 @@ inline constexpr FormatCode kSndEncodings[] = {
     {2, Zil::ZIL_SINT8},  {3, Zil::ZIL_SINT16}, {5, Zil::ZIL_SINT32},
     {6, Zil::MY_FLOAT32}, {7, Zil::MY_FLOAT64},
 };
+/// The data size of an SND file that stands for "as far as the file goes".
+inline constexpr uint32_t kSndUnknownSize = UINT32_MAX;
 
 }  // namespace murvo::zil
