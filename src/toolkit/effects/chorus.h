@@ -9,7 +9,9 @@ namespace murvo::zil {
 
 class Chorus final : public Effect {
 public:
-    explicit Chorus(double baseDelay = 3000) : Effect("Chorus"), baseDelay_(baseDelay) { set(baseDelay, 4.0); }
+    explicit Chorus(double baseDelay = 3000) : Effect("Chorus"), baseDelay_(baseDelay) {
+        set(baseDelay, 4.0);
+    }
 
     double tick(double input) {
         const double delay = baseDelay_ * modDepth_ * 0.5 * (sweep_.tick() + 1.0);

@@ -7,7 +7,8 @@ namespace murvo::zil {
 
 class VUQRev final : public Reverb {
 public:
-    explicit VUQRev(double t60 = kDefaultT60) : Reverb(0.5), combs_{{{1777, kRate, t60}, {2137, kRate, t60}}} {}
+    explicit VUQRev(double t60 = kDefaultT60)
+        : Reverb(0.5), combs_{{{1777, kRate, t60}, {2137, kRate, t60}}} {}
 
     double tick(double input) override {
         const double dry = flushToZero(input);

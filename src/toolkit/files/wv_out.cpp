@@ -141,7 +141,8 @@ std::string automatic_file_name(const std::string& prefix, FileType type, std::t
     const std::string extension = type == WvOut::WVOUT_AIF ? ".aiff" : file_extension(type);
     std::string name = stem + extension;
     std::error_code ignored;
-    for (int take = 2; std::filesystem::exists(name, ignored); ++take) name = stem + '-' + itoa(take) + extension;
+    for (int take = 2; std::filesystem::exists(name, ignored); ++take)
+        name = stem + '-' + itoa(take) + extension;
     return name;
 }
 

@@ -59,7 +59,8 @@ double Shakers::ringAll(Input inputOf) {
 double Shakers::collision_tick() {
     if (collides()) {
         for (Resonator& resonator : used()) {
-            if (resonator.jitter != 0) resonator.tune(resonator.liveFreq * (1 + resonator.jitter * noise_tick()));
+            if (resonator.jitter != 0)
+                resonator.tune(resonator.liveFreq * (1 + resonator.jitter * noise_tick()));
         }
     }
     const double excitation = soundLevel_ * noise_tick();
@@ -135,13 +136,14 @@ void Shakers::noteOff(double) {
 
 void Shakers::shake(double amplitude) {
     recoverFromOverflow();
-    if (!std::isnan(amplitude)) shakeLevel_ = std::min(shakeLevel_ + amplitude * kMostEnergy * 0.1, kMostEnergy);
+    if (!std::isnan(amplitude))
+        shakeLevel_ = std::min(shakeLevel_ + amplitude * kMostEnergy * 0.1, kMostEnergy);
 }
 
 /// Controllers far out of range can leave infinities and NaN in the loops, where they would stay for good.
 void Shakers::recoverFromOverflow() {
     const auto finite = [](auto... values) { return (std::isfinite(values) && ...); };
-    if (!finite(shakeLevel_)) shakeLevel_ = 0.0;
+    if (!finite(shakeLevel_) || shakeLevel_ < -kMostEnergy) shakeLevel_ = 0.0;
     if (finite(soundLevel_, outHist_[0], outHist_[1], outHist_[2]) &&
         std::ranges::all_of(resonators_, [&](const Resonator& r) { return finite(r.latest, r.previous); })) {
         return;
@@ -175,7 +177,8 @@ void Shakers::scrape(double value) {
 }
 
 void Shakers::retune(double value) {
-    const bool narrow = activeSetup_ == kSekere || activeSetup_ == kTambourine || activeSetup_ == kSleighBells;
+    const bool narrow =
+        activeSetup_ == kSekere || activeSetup_ == kTambourine || activeSetup_ == kSleighBells;
     const double ratio = std::pow(narrow ? 1.008 : 1.015, value - kNeutral);
     for (Resonator& resonator : used()) resonator.tune(resonator.liveFreq = resonator.baseFreq * ratio);
 }
@@ -183,7 +186,8 @@ void Shakers::retune(double value) {
 void Shakers::controlDecay(double value) {
     if (ratchetActive()) return;
     const ShakerSetup& setup = shaker_setup(activeSetup_);
-    shakeDecay_ = setup.shakeDecay + (value - kNeutral) * setup.decayScale * (1 - setup.shakeDecay) / kNeutral;
+    shakeDecay_ =
+        setup.shakeDecay + (value - kNeutral) * setup.decayScale * (1 - setup.shakeDecay) / kNeutral;
     rebuildGains(value);
 }
 
