@@ -100,4 +100,12 @@ void* NSAddressOfSymbol(NSSymbol symbol) {
     return symbol ? symbol->address : nullptr;
 }
 
+NSModule link_private_copy(const char* path) {
+    NSObjectFileImage image;
+    if (!NSCreateObjectFileImageFromFile(path, &image)) return nullptr;
+    const NSModule module = NSLinkModule(image, path, kLinkBindNow | kLinkPrivate);
+    NSDestroyObjectFileImage(image);
+    return module;
+}
+
 }  // namespace murvo

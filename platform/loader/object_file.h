@@ -5,6 +5,8 @@
 // a library that it has never seen.
 #pragma once
 
+#include <string>
+
 namespace murvo {
 
 using NSObjectFileImage = struct ObjectFileImage*;
@@ -25,5 +27,14 @@ NSModule NSLinkModule(NSObjectFileImage image, const char* name, unsigned option
 /// Finds a C name, written with a leading underscore. Null when the name, or the module, is missing.
 NSSymbol NSLookupSymbolInModule(NSModule module, const char* name);
 void* NSAddressOfSymbol(NSSymbol symbol);
+
+/// The three steps from a file to a private module whose references are all bound; null when one fails.
+NSModule link_private_copy(const char* path);
+
+/// A function or variable by its plain name, or null.
+template <class T>
+T* find_symbol(NSModule module, const std::string& name) {
+    return reinterpret_cast<T*>(NSAddressOfSymbol(NSLookupSymbolInModule(module, ('_' + name).c_str())));
+}
 
 }  // namespace murvo

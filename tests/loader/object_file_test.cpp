@@ -8,19 +8,10 @@
 namespace murvo::test {
 namespace {
 
-NSModule link(const std::string& path) {
-    NSObjectFileImage image;
-    NSCreateObjectFileImageFromFile(path.c_str(), &image);
-    const NSModule module = NSLinkModule(image, path.c_str(), kLinkBindNow | kLinkPrivate);
-    NSDestroyObjectFileImage(image);
-    return module;
-}
-
 TEST(ObjectFile, CopiesShareNothing) {
     for (int copy = 0; copy < 40; ++copy) {
-        const NSModule module = link(built("tests/counter.so"));
-        const auto next =
-            reinterpret_cast<int (*)()>(NSAddressOfSymbol(NSLookupSymbolInModule(module, "_next")));
+        const NSModule module = link_private_copy(built("tests/counter.so").c_str());
+        const auto next = find_symbol<int()>(module, "next");
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next(), 1);
         EXPECT_EQ(next(), 2);
@@ -32,11 +23,11 @@ TEST(ObjectFile, WhatIsNoLibraryIsRefused) {
     const TempFolder folder;
     const CapturedOutput captured;
     write_file("text.so", "not a library");
-    EXPECT_EQ(link("missing.so"), nullptr);
-    EXPECT_EQ(link("."), nullptr);
-    EXPECT_EQ(link("text.so"), nullptr);
+    EXPECT_EQ(link_private_copy("missing.so"), nullptr);
+    EXPECT_EQ(link_private_copy("."), nullptr);
+    EXPECT_EQ(link_private_copy("text.so"), nullptr);
     EXPECT_THAT(captured.err(), testing::StartsWith("cannot link text.so: "));
-    EXPECT_NE(link(built("tests/counter.so")), nullptr);
+    EXPECT_NE(link_private_copy(built("tests/counter.so").c_str()), nullptr);
 }
 
 }  // namespace

@@ -17,10 +17,7 @@ constexpr int kMaxValuesPerBlock = 1000;
 
 NSModule link_engine() {
     const std::string path = built("murvo-dylibs/murvodylib.so");
-    NSObjectFileImage image;
-    NSCreateObjectFileImageFromFile(path.c_str(), &image);
-    const NSModule module = NSLinkModule(image, path.c_str(), kLinkBindNow | kLinkPrivate);
-    NSDestroyObjectFileImage(image);
+    const NSModule module = link_private_copy(path.c_str());
     if (!module) throw std::runtime_error("cannot link " + path);
     return module;
 }

@@ -71,7 +71,7 @@ public:
     /// An exported function or variable, or null: `symbol<int(char*, int)>("pull_cb2")`.
     template <class T>
     T* symbol(const std::string& name) const {
-        return reinterpret_cast<T*>(NSAddressOfSymbol(NSLookupSymbolInModule(module_, ('_' + name).c_str())));
+        return find_symbol<T>(module_, name);
     }
 
 private:
