@@ -245,7 +245,7 @@ struct a_Exp_Primary_ : a_Record_<a_Exp_, ae_exp_primary> {
     a_Exp_List exp_list;
     // Checked, for a name:
     NameMeaning meaning = NameMeaning::Variable;
-    /// Null for the keywords `now`, `this`, `me`, `dac`, `adc`, `blackhole` and `null`.
+    /// Null for the keywords `now`, `this`, `me`, `dac`, `adc` and `blackhole`.
     Murvo_Value* value = nullptr;
 };
 

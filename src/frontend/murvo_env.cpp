@@ -160,6 +160,7 @@ void declare_class_name(Murvo_Env& env, Murvo_Type* type, Murvo_Namespace* where
 void inherit_layout(Murvo_Type* type) {
     const Murvo_Type* parent = type->parent;
     if (!parent) return;
+    type->ugen_info = parent->ugen_info;
     type->info->offset = parent->object_size;
     type->info->reference_offsets = parent->info->reference_offsets;
     type->info->obj_v_table = parent->info->obj_v_table;

@@ -132,7 +132,8 @@ Murvo_Type* new_array_type(Murvo_Env& env, Murvo_Type* array_parent, uint32_t de
 /// Enters the value through which expressions name the class.
 void declare_class_name(Murvo_Env& env, Murvo_Type* type, Murvo_Namespace* where);
 
-/// Starts the class's member variables and method table where those of its parent end.
+/// Starts the class's member variables and method table where those of its parent end, and shares the
+/// parent's unit-generator record.
 void inherit_layout(Murvo_Type* type);
 
 }  // namespace murvo

@@ -1,0 +1,92 @@
+// Statements.
+
+#include "frontend/check/expressions.h"
+
+namespace murvo {
+namespace {
+
+bool check_condition(Murvo_Env& env, a_Exp_& cond, const char* statement) {
+    const Murvo_Type* type = type_engine_check_exp(env, cond);
+    if (!type) return false;
+    if (type->kind() == Kind::Int || type->kind() == Kind::Float || isa(type, &t_io)) return true;
+    return refuse(cond.line, "invalid type '%s' in %s condition", type->name, statement);
+}
+
+bool check_loop_body(Murvo_Env& env, a_Stmt_& loop, const a_Stmt& body) {
+    env.breaks.push_back(&loop);
+    const bool passed = type_engine_check_stmt(env, body.get());
+    env.breaks.pop_back();
+    return passed;
+}
+
+bool check_conditional_loop(Murvo_Env& env, a_Stmt_Conditional_Loop_& loop, const char* statement) {
+    return check_condition(env, *loop.cond, statement) && check_loop_body(env, loop, loop.body);
+}
+
+bool type_engine_check_for(Murvo_Env& env, a_Stmt_For_& loop) {
+    return type_engine_check_stmt(env, loop.c1.get()) &&
+           (!loop.c2 || check_condition(env, *loop.c2, "for")) && check_discarded(env, loop.c3) &&
+           check_loop_body(env, loop, loop.body);
+}
+
+bool type_engine_check_loop(Murvo_Env& env, a_Stmt_Loop_& loop) {
+    const Murvo_Type* count = type_engine_check_exp(env, *loop.cond);
+    if (!count) return false;
+    if (!is_number(count)) return refuse(loop.line, "loop * conditional must be of type 'int'...");
+    if (count->type_id == te_float) loop.cond->cast_to = &t_int;
+    return check_loop_body(env, loop, loop.body);
+}
+
+bool type_engine_check_if(Murvo_Env& env, a_Stmt_If_& choice) {
+    return check_condition(env, *choice.cond, "if") && type_engine_check_stmt(env, choice.if_body.get()) &&
+           type_engine_check_stmt(env, choice.else_body.get());
+}
+
+bool type_engine_check_return(Murvo_Env& env, a_Stmt_Return_& stmt) {
+    if (!env.func) return refuse(stmt.line, "'return' statement found outside function definition");
+    const Murvo_Type* type = stmt.val ? type_engine_check_exp(env, *stmt.val) : &t_void;
+    if (!type) return false;
+    if (!isa(type, env.func->ret_type)) {
+        return refuse(stmt.line, "function '%s' was defined with return type '%s' -- but returning type '%s'",
+                      env.func->name, env.func->ret_type, type);
+    }
+    return !stmt.val || require_value_or_void(*stmt.val);
+}
+
+bool check_compound(Murvo_Env& env, a_Stmt_& stmt) {
+    const OpenBlock block(env);
+    switch (stmt.s_type) {
+    case ae_stmt_code: return type_engine_check_stmt_list(env, stmt.as<a_Stmt_Code_>().stmt_list);
+    case ae_stmt_while: return check_conditional_loop(env, stmt.as<a_Stmt_While_>(), "while");
+    case ae_stmt_until: return check_conditional_loop(env, stmt.as<a_Stmt_Until_>(), "until");
+    case ae_stmt_for: return type_engine_check_for(env, stmt.as<a_Stmt_For_>());
+    case ae_stmt_loop: return type_engine_check_loop(env, stmt.as<a_Stmt_Loop_>());
+    case ae_stmt_if: return type_engine_check_if(env, stmt.as<a_Stmt_If_>());
+    default: return refuse(stmt.line, "switch not implemented...");
+    }
+}
+
+}  // namespace
+
+bool type_engine_check_stmt(Murvo_Env& env, a_Stmt_* stmt) {
+    if (!stmt) return true;
+    switch (stmt->s_type) {
+    case ae_stmt_exp: return check_discarded(env, stmt->as<a_Stmt_Exp_>().exp_list);
+    case ae_stmt_return: return type_engine_check_return(env, stmt->as<a_Stmt_Return_>());
+    case ae_stmt_break:
+        return !env.breaks.empty() ||
+               refuse(stmt->line, "'break' found outside of for/while/until/switch...");
+    case ae_stmt_continue:
+        return !env.breaks.empty() || refuse(stmt->line, "'continue' found outside of for/while/until...");
+    default: return check_compound(env, *stmt);
+    }
+}
+
+bool type_engine_check_stmt_list(Murvo_Env& env, a_Stmt_List& list) {
+    for (const a_Stmt& stmt : list) {
+        if (!type_engine_check_stmt(env, stmt.get())) return false;
+    }
+    return true;
+}
+
+}  // namespace murvo

@@ -1,0 +1,30 @@
+#include "frontend/murvo_parse.h"
+
+#include "base/murvo_errmsg.h"
+#include "frontend/parse/parser.h"
+
+namespace murvo {
+
+a_Program murvo_parse(std::string_view file_name, std::string_view text) {
+    EM_reset(file_name);
+    EM_tokPos = 1;
+    try {
+        return Parser(text).program();
+    } catch (const Parser::Error& error) {
+        EM_error(EM_tokPos, "%s", error.message);
+        return nullptr;
+    }
+}
+
+void reset_parse() {
+    EM_change_file({});
+}
+
+std::FILE* open_cat_mz(std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file || path.find(".mz") != path.npos || path.find(".MZ") != path.npos) return file;
+    path += ".mz";
+    return std::fopen(path.c_str(), "rb");
+}
+
+}  // namespace murvo
