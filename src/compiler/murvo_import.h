@@ -4,7 +4,6 @@
 // passes, so a native class is afterwards like any other. A refusal prints a line.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "compiler/murvo_dl.h"
@@ -47,9 +46,5 @@ bool type_engine_import_class_end(Murvo_Env& env);
 
 /// Imports the classes that a module declared through its query record.
 bool type_engine_add_dll(Murvo_Env& env, Murvo_DLL& dll, std::string_view nspc_path);
-
-/// Splits a type name such as "Outer.Inner[][]" into its path and its number of dimensions.
-std::optional<a_Id_List_> str2list(std::string_view text, uint32_t& array_depth);
-std::optional<a_Id_List_> str2list(std::string_view text);
 
 }  // namespace murvo

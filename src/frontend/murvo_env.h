@@ -108,18 +108,19 @@ private:
 /// Keeps a block open in the current namespace for as long as it lives.
 class OpenBlock {
 public:
-    explicit OpenBlock(Murvo_Env& env) : env_(env) {
+    explicit OpenBlock(Murvo_Env& env) : env_(env), values_(env.curr->value_scope) {
+        values_.push();
         ++env_.class_scope_depth;
-        env_.curr->value_scope.push();
     }
     OpenBlock(const OpenBlock&) = delete;
     ~OpenBlock() {
-        env_.curr->value_scope.pop();
+        values_.pop();
         --env_.class_scope_depth;
     }
 
 private:
     Murvo_Env& env_;
+    Murvo_Scope<Murvo_Value>& values_;
 };
 
 std::unique_ptr<Murvo_Context> type_engine_make_context(a_Program tree, std::string_view file_name);

@@ -43,8 +43,9 @@ public:
     }
 
     void commit() {
-        for (const auto& [name, entry] : pending_) committed_[name] = entry;
-        pending_.clear();
+        // Moving the nodes over cannot fail half-way.
+        for (const auto& [name, entry] : pending_) committed_.erase(name);
+        committed_.merge(pending_);
     }
     void rollback() { pending_.clear(); }
 

@@ -72,10 +72,6 @@ bool starts_name(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-bool continues_name(char c) {
-    return starts_name(c) || is_digit(c);
-}
-
 double read_float(std::string_view text) {
     double value = 0;
     if (std::from_chars(text.begin(), text.end(), value).ec == std::errc::result_out_of_range) {
@@ -86,6 +82,10 @@ double read_float(std::string_view text) {
 }
 
 }  // namespace
+
+bool continues_name(char c) {
+    return starts_name(c) || is_digit(c);
+}
 
 Token Lexer::yylex() {
     while (next_ < text_.size()) {

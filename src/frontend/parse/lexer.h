@@ -72,6 +72,9 @@ struct Token {
     double real = 0;
 };
 
+/// An ASCII letter, a digit or the underscore.
+bool continues_name(char c);
+
 class Lexer {
 public:
     /// The text ends at its first NUL, if it has one.

@@ -1,0 +1,144 @@
+#include "compiler/murvo_compile.h"
+
+#include <exception>
+
+#include "base/murvo_errmsg.h"
+#include "compiler/murvo_emit.h"
+#include "compiler/murvo_import.h"
+#include "compiler/type_engine.h"
+#include "frontend/murvo_check.h"
+#include "frontend/murvo_parse.h"
+#include "frontend/murvo_scan.h"
+
+namespace murvo {
+namespace {
+
+/// Keeps a context loaded. Whatever has not been committed by the end is rolled back, even if an exception
+/// has cut a pass short in the middle of a class.
+class LoadedContext {
+public:
+    LoadedContext(Murvo_Env& env, Murvo_Context& context) : env_(env) {
+        env_.reset();
+        type_engine_load_context(env_, context);
+    }
+    LoadedContext(const LoadedContext&) = delete;
+    ~LoadedContext() {
+        if (!committed_) env_.global()->rollback();
+        env_.nspc_stack.resize(kDepthWhenLoaded);
+        type_engine_unload_context(env_);
+        env_.reset();
+    }
+
+    void commit() {
+        env_.global()->commit();
+        committed_ = true;
+    }
+
+private:
+    static constexpr size_t kDepthWhenLoaded = 2;
+
+    Murvo_Env& env_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+Murvo_Compiler::Murvo_Compiler() = default;
+
+Murvo_Compiler::~Murvo_Compiler() {
+    shutdown();
+}
+
+bool Murvo_Compiler::initialize(Murvo_VM& vm, const Module_Loader& load_modules) {
+    EM_log(LOG_SYSTEM, "initializing compiler...");
+    const LogIndent indent;
+    env = type_engine_init(vm);
+    if (!env) return false;
+    emitter = emit_engine_init(*env);
+    auto_depend_ = false;
+    if (load_internal_modules(load_modules)) return true;
+    shutdown();
+    return false;
+}
+
+bool Murvo_Compiler::load_internal_modules(const Module_Loader& load_modules) {
+    EM_log(LOG_SEVERE, "loading built-in modules...");
+    const LogIndent indent;
+    return transact(type_engine_make_context(nullptr, "@[internal]"),
+                    [&](Murvo_Context&) { return !load_modules || load_modules(*this); });
+}
+
+void Murvo_Compiler::shutdown() {
+    EM_log(LOG_SYSTEM, "shutting down compiler...");
+    const LogIndent indent;
+    emitter.reset();
+    if (env) type_engine_shutdown();
+    env = nullptr;
+    code_ = nullptr;
+    auto_depend_ = false;
+}
+
+void Murvo_Compiler::set_auto_depend(bool automatic) {
+    EM_log(LOG_SYSTEM, "type dependency resolution: %s", automatic ? "AUTO" : "MANUAL");
+    auto_depend_ = automatic;
+}
+
+bool Murvo_Compiler::go(std::string_view file_name, std::string_view text) {
+    try {
+        return env && do_normal(file_name, text);
+    } catch (const std::exception&) {
+        // The passes throw nothing of their own, so this is the library running out of room.
+        code_ = nullptr;
+        EM_error2(0, "out of memory!");
+        return false;
+    }
+}
+
+bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text) {
+    a_Program tree = murvo_parse(file_name, text);
+    return tree && transact(type_engine_make_context(std::move(tree), file_name),
+                            [this](Murvo_Context& context) { return do_entire_file(context); });
+}
+
+/// Does the work with the context loaded. If it succeeds, the context and its global names stay for good.
+bool Murvo_Compiler::transact(std::unique_ptr<Murvo_Context> context,
+                              const std::function<bool(Murvo_Context&)>& work) {
+    LoadedContext loaded(*env, *context);
+    if (!work(*context)) return false;
+    env->kept_contexts.push_back(std::move(context));
+    loaded.commit();
+    return true;
+}
+
+bool Murvo_Compiler::do_entire_file(Murvo_Context& context) {
+    return run_passes(context, te_do_all);
+}
+
+bool Murvo_Compiler::do_only_classes(Murvo_Context& context) {
+    return run_passes(context, te_do_classes_only);
+}
+
+bool Murvo_Compiler::do_all_except_classes(Murvo_Context& context) {
+    return run_passes(context, te_do_no_classes);
+}
+
+bool Murvo_Compiler::run_passes(Murvo_Context& context, te_HowMuch how_much) {
+    a_Program_* tree = context.parse_tree.get();
+    const bool checked = (how_much == te_do_no_classes || type_engine_scan0_prog(*env, tree, how_much)) &&
+                         type_engine_scan1_prog(*env, tree, how_much) &&
+                         type_engine_scan2_prog(*env, tree, how_much) &&
+                         type_engine_check_context(*env, context, how_much);
+    if (!checked) return false;
+    code_ = emit_engine_emit_prog(*emitter, context, how_much);
+    if (code_) context.progress = Murvo_Context::P_ALL;
+    return code_ != nullptr;
+}
+
+bool load_module(Murvo_Env& env, dl_query_fn query, const char* name, const char* nspc_path) {
+    Murvo_DLL dll(name);
+    if (dll.load(query) && type_engine_add_dll(env, dll, nspc_path)) return true;
+    print_err("[murvo]: internal error loading module '%s.%s'...\n", nspc_path, name);
+    return false;
+}
+
+}  // namespace murvo
