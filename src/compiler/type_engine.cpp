@@ -3,7 +3,6 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_lang.h"
 #include "frontend/builtins.h"
-#include "vm/murvo_oo.h"
 #include "vm/murvo_vm.h"
 
 namespace murvo {
@@ -29,13 +28,6 @@ void add_base_classes(Murvo_Env& env) {
     t_thread.info = env.context->new_Murvo_Namespace();
 }
 
-void release_static_variables(const Murvo_Context& context) {
-    for (const auto& value : context.made_values) {
-        if (!value->is_static || value->addr || value->type->kind() != Kind::Reference) continue;
-        assign(value->owner->class_data[value->offset / kSlotSize], nullptr);
-    }
-}
-
 }  // namespace
 
 Murvo_Env* type_engine_init(const Murvo_VM& vm) {
@@ -53,7 +45,6 @@ Murvo_Env* type_engine_init(const Murvo_VM& vm) {
 
 void type_engine_shutdown() {
     EM_log(LOG_SEVERE, "shutting down type checker...");
-    for (const auto& context : Murvo_Env::instance()->kept_contexts) release_static_variables(*context);
     Murvo_Env::shutdown();
     forget_builtin_members();
 }

@@ -38,7 +38,7 @@ using dl_mfun_fn = void (*)(Murvo_Object* self, const Slot* args, Murvo_DL_Retur
                             Murvo_VM_Shred* shred);
 using dl_sfun_fn = void (*)(const Slot* args, Murvo_DL_Return* result, Murvo_VM_Shred* shred);
 
-/// Turns `count` input samples into output samples, the first at time `now`; `in` may be `out`.
+/// Turns `count` input samples into output samples, the first at time `now`. They do not overlap.
 /// Returns whether the output is valid.
 using dl_tick_fn = bool (*)(Murvo_UGen* self, const float* in, float* out, size_t count, double now);
 using dl_pmsg_fn = bool (*)(Murvo_Object* self, const char* message, const Slot* args, Murvo_VM_Shred* shred);

@@ -1,0 +1,62 @@
+// The emitting operations that the files of this folder share. Each appends to the emitter's current code, and
+// throws an `Emit_Error` for what it cannot express.
+#pragma once
+
+#include "base/util_string.h"
+#include "compiler/emit/code_builder.h"
+#include "vm/slot.h"
+
+namespace murvo {
+
+/// Leaves the expression's value after its implicit conversion or, with `emit_var`, its address.
+void emit_engine_emit_exp(Murvo_Emitter& emit, const a_Exp_& exp);
+/// Leaves the values in order, and returns how many slots they take.
+uint32_t emit_engine_emit_exp(Murvo_Emitter& emit, const a_Exp_List& list);
+/// Leaves nothing.
+void emit_for_effect(Murvo_Emitter& emit, const a_Exp_List& list);
+
+void emit_engine_emit_exp_binary(Murvo_Emitter& emit, const a_Exp_Binary_& binary);
+void emit_engine_emit_cast(Murvo_Emitter& emit, const Murvo_Type* to, const Murvo_Type* from);
+/// Jumps when the condition's truth equals `truth`, and falls through otherwise.
+void emit_jump_if(Murvo_Emitter& emit, const a_Exp_& condition, bool truth, Jumps& jumps);
+
+void emit_engine_emit_symbol(Murvo_Emitter& emit, const Murvo_Value& value, bool emit_var);
+void emit_engine_emit_exp_dot_member(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member);
+void emit_engine_emit_exp_array(Murvo_Emitter& emit, const a_Exp_Array_& access);
+void emit_engine_emit_exp_decl(Murvo_Emitter& emit, const a_Exp_Decl_& decl);
+/// Runs the declaration of one variable and leaves nothing.
+void emit_declaration(Murvo_Emitter& emit, const a_Var_Decl_& variable);
+
+/// `callee` is the name or member access by which the function was reached.
+void emit_engine_emit_exp_func_call(Murvo_Emitter& emit, const Murvo_Func& func, const a_Exp_& callee,
+                                    const a_Exp_List& args);
+void emit_engine_emit_spork(Murvo_Emitter& emit, const a_Exp_Func_Call_& call);
+/// Leaves a constructed object, or an array of the given sizes. With `is_ref` its elements stay null.
+void emit_engine_instantiate_object(Murvo_Emitter& emit, const Murvo_Type& type,
+                                    const std::optional<a_Array_Sub_>& sizes, bool is_ref);
+
+void emit_engine_emit_stmt(Murvo_Emitter& emit, const a_Stmt_* stmt);
+void emit_engine_emit_stmt_list(Murvo_Emitter& emit, const a_Stmt_List& list);
+
+/// One member of an instruction family for each kind of value.
+struct By_Kind {
+    Opcode integer, real, pair, reference;
+
+    Opcode operator[](Kind kind) const {
+        return kind == Kind::Int ? integer : kind == Kind::Float ? real : kind == Kind::Pair ? pair : reference;
+    }
+};
+
+inline void emit_constant(Murvo_Emitter& emit, int32_t value) {
+    emit.code->append({.opcode = Opcode::Reg_Push_Imm, .b = {.bits = static_cast<uint32_t>(value)}});
+}
+
+inline void emit_constant(Murvo_Emitter& emit, double value) {
+    emit.code->append({.opcode = Opcode::Reg_Push_Imm2, .b = {.real = value}});
+}
+
+/// Zero, null or nothing.
+void emit_zero(Murvo_Emitter& emit, Kind kind);
+void emit_pop(Murvo_Emitter& emit, Kind kind);
+
+}  // namespace murvo
