@@ -1,0 +1,44 @@
+#include "host/teardown.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+
+#include "base/murvo_errmsg.h"
+#include "host/engine.h"
+#include "host/entry.h"
+
+using namespace murvo;
+
+// Recordings first, as they are what must not be lost. Each of these is safe to call again.
+void all_detach() {
+    EM_log(LOG_INFO, "detaching all resources...");
+    const LogIndent indent;
+    // The toolkit's sound-file writers.
+
+    // MIDI record files.
+
+    // The keyboard.
+
+    // HID devices.
+
+    // OSC listeners.
+}
+
+void murvo::signal_int(int) {
+    print_err("[murvo]: cleaning up...\n");
+    stop_engine();
+    std::exit(2);
+}
+
+void murvo::signal_pipe(int) {
+    constexpr std::string_view kLine = "[murvo]: sigpipe handled - broken pipe (no connection)...\n";
+    const int interrupted_errno = errno;
+    // When standard error is itself the broken pipe, this line would raise the signal again for ever.
+    if (write(STDERR_FILENO, kLine.data(), kLine.size()) < 0) std::signal(SIGPIPE, SIG_IGN);
+    if (g_sigpipe_mode) all_detach();
+    errno = interrupted_errno;
+}
