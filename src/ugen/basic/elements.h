@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace murvo {
@@ -41,5 +42,15 @@ struct HalfRect {
 struct FullRect {
     float tick(float in) const { return std::fabs(in); }
 };
+
+// The ticks of an output and of a sink. No class needs them, since the graph does their work itself.
+
+inline float dac_tick(float in) {
+    return in;
+}
+
+inline std::optional<float> bunghole_tick(float) {
+    return std::nullopt;
+}
 
 }  // namespace murvo

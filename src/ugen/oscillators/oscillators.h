@@ -119,15 +119,20 @@ public:
 
     void setWidth(double width) { width_ = limit(width, 0, 1); }
     double width() const { return width_; }
-    /// Makes the pulse a square wave again, and returns its width.
-    double resetWidth() { return width_ = kSquare; }
 
 private:
-    static constexpr double kSquare = 0.5;
-
     float shape(double phase) const { return width_ > phase ? 1.0f : -1.0f; }
 
-    double width_ = kSquare;
+    double width_ = 0.5;
+};
+
+class SqrOsc : public PulseOsc {
+public:
+    /// Makes the wave square again, should its width have been set, and returns that width.
+    double resetWidth() {
+        setWidth(0.5);
+        return width();
+    }
 };
 
 }  // namespace murvo
