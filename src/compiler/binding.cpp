@@ -21,7 +21,8 @@ Murvo_DL_Func parse_signature(std::string_view text) {
     const size_t open = std::min(text.find('('), text.size());
     Murvo_DL_Value head = parse_declaration(text.substr(0, open));
     Murvo_DL_Func function{std::move(head.type), std::move(head.name), nullptr, {}};
-    for (size_t start = open + 1, end; (end = text.find_first_of(",)", start)) != text.npos; start = end + 1) {
+    for (size_t start = open + 1, end; (end = text.find_first_of(",)", start)) != text.npos;
+         start = end + 1) {
         if (end > start) function.args.push_back(parse_declaration(text.substr(start, end - start)));
     }
     return function;
@@ -71,8 +72,8 @@ void Class_Declaration::refuse(std::string_view what, const char* reason) {
     ok_ = false;
 }
 
-void Class_Declaration::add_function(std::string_view signature, std::span<const Kind> kinds, dl_any_fn address,
-                                     bool is_static) {
+void Class_Declaration::add_function(std::string_view signature, std::span<const Kind> kinds,
+                                     dl_any_fn address, bool is_static) {
     if (!ok_) return;
     Murvo_DL_Func function = parse_signature(signature);
     function.addr = address;
@@ -81,18 +82,20 @@ void Class_Declaration::add_function(std::string_view signature, std::span<const
         const char *type = function.type.c_str(), *name = function.name.c_str();
         is_static ? query_->add_sfun(query_, reinterpret_cast<dl_sfun_fn>(address), type, name)
                   : query_->add_mfun(query_, reinterpret_cast<dl_mfun_fn>(address), type, name);
-        for (const Murvo_DL_Value& arg : function.args) query_->add_arg(query_, arg.type.c_str(), arg.name.c_str());
+        for (const Murvo_DL_Value& arg : function.args)
+            query_->add_arg(query_, arg.type.c_str(), arg.name.c_str());
     } else {
         ok_ = is_static ? type_engine_import_sfun(env_, function) : type_engine_import_mfun(env_, function);
     }
 }
 
-void Class_Declaration::add_control(std::string_view control, std::span<const Kind> kinds, dl_mfun_fn address) {
+void Class_Declaration::add_control(std::string_view control, std::span<const Kind> kinds,
+                                    dl_mfun_fn address) {
     Murvo_DL_Value value = parse_declaration(control);
     if (value.type.empty()) value.type = kinds[0] == Kind::Int ? "int" : "float";
     const std::string argument = visible_arguments(kinds).empty() ? "" : value.type + " value";
-    add_function(value.type + ' ' + value.name + '(' + argument + ')', kinds, reinterpret_cast<dl_any_fn>(address),
-                 false);
+    add_function(value.type + ' ' + value.name + '(' + argument + ')', kinds,
+                 reinterpret_cast<dl_any_fn>(address), false);
 }
 
 void Class_Declaration::add_member(std::string_view declaration, uint32_t* offset) {
@@ -117,16 +120,26 @@ Binding<void> declare_builtin(Murvo_Env& env, Murvo_Type* type, dl_ctor_fn ctor)
 
 namespace binding {
 
-Class_Declaration begin_class(Murvo_Env& env, std::string_view name, std::string_view parent, const State_Info& state) {
-    return {env, type_engine_import_class_begin(env, name, parent, env.global(), state.ctor, state.dtor), state};
+Class_Declaration begin_class(Murvo_Env& env, std::string_view name, std::string_view parent,
+                              const State_Info& state) {
+    return {env, type_engine_import_class_begin(env, name, parent, env.global(), state.ctor, state.dtor),
+            state};
 }
 
-Class_Declaration begin_ugen(Murvo_Env& env, std::string_view name, std::string_view parent, const State_Info& state) {
-    return {env, type_engine_import_ugen_begin(env, name, parent, env.global(), state.ctor, state.dtor, state.tick, nullptr), state};
+Class_Declaration begin_ugen(Murvo_Env& env, std::string_view name, std::string_view parent,
+                             const State_Info& state) {
+    return {env,
+            type_engine_import_ugen_begin(env, name, parent, env.global(), state.ctor, state.dtor, state.tick,
+                                          nullptr),
+            state};
 }
 
-Class_Declaration begin_uana(Murvo_Env& env, std::string_view name, std::string_view parent, const State_Info& state) {
-    return {env, type_engine_import_uana_begin(env, name, parent, env.global(), state.ctor, state.dtor, state.tick, state.tock, nullptr), state};
+Class_Declaration begin_uana(Murvo_Env& env, std::string_view name, std::string_view parent,
+                             const State_Info& state) {
+    return {env,
+            type_engine_import_uana_begin(env, name, parent, env.global(), state.ctor, state.dtor, state.tick,
+                                          state.tock, nullptr),
+            state};
 }
 
 const void* state_tag_of(const Murvo_Type* type) {
@@ -135,7 +148,8 @@ const void* state_tag_of(const Murvo_Type* type) {
 }
 
 void misplaced_base(const Murvo_Object& object) {
-    EM_error2(0, "internal error: the state of '%s' does not begin with its base", object.type_ref->name.c_str());
+    EM_error2(0, "internal error: the state of '%s' does not begin with its base",
+              object.type_ref->name.c_str());
     std::abort();
 }
 

@@ -39,7 +39,8 @@ public:
     Class_Declaration(Murvo_DL_Query& query, const char* name);
 
     /// `kinds` are those of the result and then of the arguments.
-    void add_function(std::string_view signature, std::span<const Kind> kinds, dl_any_fn address, bool is_static);
+    void add_function(std::string_view signature, std::span<const Kind> kinds, dl_any_fn address,
+                      bool is_static);
     /// `control` is "name" or "type name". With an argument it declares the setter, else the getter.
     void add_control(std::string_view control, std::span<const Kind> kinds, dl_mfun_fn address);
     void add_member(std::string_view declaration, uint32_t* offset);
@@ -73,8 +74,8 @@ public:
         return add<binding::Method<State, Lambda>>(signature, false);
     }
 
-    /// A setter and a getter of one name, given as "name" (a float or an int) or "type name". A setter without
-    /// a result yields what the getter then says. The getter may be a data member.
+    /// A setter and a getter of one name, given as "name" (a float or an int) or "type name". A setter
+    /// without a result yields what the getter then says. The getter may be a data member.
     template <auto setter, auto getter>
     Binding& control(std::string_view name) {
         return control(name, binding::Fixed<setter>(), binding::Fixed<getter>());
@@ -109,7 +110,8 @@ public:
     Binding& constant(std::string_view name, Number value) {
         Slot slot{};
         store(&slot, value);
-        declaration_.add_constant((std::is_floating_point_v<Number> ? "float " : "int ") + std::string(name), slot);
+        declaration_.add_constant((std::is_floating_point_v<Number> ? "float " : "int ") + std::string(name),
+                                  slot);
         return *this;
     }
 
@@ -135,7 +137,8 @@ public:
 private:
     template <class Thunk>
     Binding& add(std::string_view signature, bool is_static) {
-        declaration_.add_function(signature, Thunk::kKinds, reinterpret_cast<dl_any_fn>(Thunk::call), is_static);
+        declaration_.add_function(signature, Thunk::kKinds, reinterpret_cast<dl_any_fn>(Thunk::call),
+                                  is_static);
         return *this;
     }
 
@@ -144,9 +147,12 @@ private:
 
 namespace binding {
 
-Class_Declaration begin_class(Murvo_Env& env, std::string_view name, std::string_view parent, const State_Info& state);
-Class_Declaration begin_ugen(Murvo_Env& env, std::string_view name, std::string_view parent, const State_Info& state);
-Class_Declaration begin_uana(Murvo_Env& env, std::string_view name, std::string_view parent, const State_Info& state);
+Class_Declaration begin_class(Murvo_Env& env, std::string_view name, std::string_view parent,
+                              const State_Info& state);
+Class_Declaration begin_ugen(Murvo_Env& env, std::string_view name, std::string_view parent,
+                             const State_Info& state);
+Class_Declaration begin_uana(Murvo_Env& env, std::string_view name, std::string_view parent,
+                             const State_Info& state);
 
 }  // namespace binding
 

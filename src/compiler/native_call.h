@@ -47,7 +47,8 @@ using Plain = std::remove_cvref_t<T>;
 
 template <class T>
 concept Text = std::same_as<Plain<T>, std::string> || std::same_as<Plain<T>, std::string_view> ||
-    std::same_as<Plain<T>, const char*>;
+               std::same_as < Plain<T>,
+const char* > ;
 
 template <class T>
 concept Engine_Object = std::derived_from<Plain<T>, Murvo_Object>;

@@ -94,7 +94,8 @@ template <class State>
 }
 
 template <class State>
-bool tick_state(Murvo_UGen* self, const float* __restrict in, float* __restrict out, size_t count, double now) {
+bool tick_state(Murvo_UGen* self, const float* __restrict in, float* __restrict out, size_t count,
+                double now) {
     State& state = state_of<State>(*self);
     bool valid = true;
     for (size_t i = 0; i < count; ++i, now += 1) {

@@ -3,6 +3,9 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_compile.h"
 #include "host/exchange.h"
+#include "ugen/ugen_filter.h"
+#include "ugen/ugen_osc.h"
+#include "ugen/ugen_xxx.h"
 
 namespace murvo {
 
@@ -14,10 +17,10 @@ bool load_internal_modules(Murvo_Compiler& compiler) {
     };
 
     // The engine starts without any of these, once its error has been printed.
-    // load("module osc", "osc", osc_query);
-    // load("module xxx", "xxx", xxx_query);
+    load("module osc", "osc", osc_query);
+    load("module xxx", "xxx", xxx_query);
     load("module maxmsp", "maxmsp", maxmsp_query, LOG_SYSTEM);
-    // load("module filter", "filter", filter_query);
+    load("module filter", "filter", filter_query);
 
     // load("module ZIL", "zil", zil_query);
 

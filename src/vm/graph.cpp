@@ -79,7 +79,8 @@ const float* input_run(const Murvo_UGen& unit, const float* const* taps, size_t 
                                           double now) {
     if (unit.m_op < UGEN_OP_STOP) {
         std::copy_n(in, count, out);
-    } else if (unit.m_op > UGEN_OP_STOP && unit.tick && (unit.m_valid = unit.tick(&unit, in, out, count, now))) {
+    } else if (unit.m_op > UGEN_OP_STOP && unit.tick &&
+               (unit.m_valid = unit.tick(&unit, in, out, count, now))) {
         const float level = unit.m_gain * unit.m_pan;
         for (size_t i = 0; i < count; ++i) out[i] = flush(level * out[i]);
     } else {
@@ -166,8 +167,9 @@ void UGen_Graph::plan_stretches() {
     size_t loop_end = 0;
     for (size_t i = 0; i < steps_.size(); ++i) {
         const bool inside_loop = i < loop_end;
-        for_each_input(*steps_[i].unit,
-                       [&](const Murvo_UGen& input) { loop_end = std::max<size_t>(loop_end, input.m_position); });
+        for_each_input(*steps_[i].unit, [&](const Murvo_UGen& input) {
+            loop_end = std::max<size_t>(loop_end, input.m_position);
+        });
         const bool feedback = i < loop_end;
         if (inside_loop || (!feedback && !stretches_.empty() && !stretches_.back().feedback)) {
             stretches_.back().end = i + 1;

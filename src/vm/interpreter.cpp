@@ -89,13 +89,14 @@ const void* const* run_loop(Murvo_VM_Shred* shred) {
 
     // Each entry ends in a jump of its own, which the processor predicts better than a shared one. A shred
     // cannot run for long without jumping, so that is where it looks for an interrupt.
-#define F(...)                                                                                     \
-    LABEL(__VA_ARGS__) : switch (perform<__VA_ARGS__>(r)) {                                        \
-    case Flow::Next: goto* r.ip->entry;                                               \
-    case Flow::Jump:                                                                               \
-        if (!interrupt.load(std::memory_order_relaxed)) [[likely]] goto* r.ip->entry; \
-        [[fallthrough]];                                                                           \
-    case Flow::Stop: goto stop;                                                                    \
+#define F(...)                                                     \
+    LABEL(__VA_ARGS__) : switch (perform<__VA_ARGS__>(r)) {        \
+    case Flow::Next: goto* r.ip->entry;                            \
+    case Flow::Jump:                                               \
+        if (!interrupt.load(std::memory_order_relaxed)) [[likely]] \
+            goto* r.ip->entry;                                     \
+        [[fallthrough]];                                           \
+    case Flow::Stop: goto stop;                                    \
     }
     MURVO_INSTRUCTIONS(X)
     MURVO_FUSIONS(F)

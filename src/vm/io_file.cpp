@@ -82,7 +82,8 @@ void fileio_detach() {
     }
 }
 
-Murvo_IO_File::Murvo_IO_File() : m_writer([this](std::string_view bytes) { write_checked(m_io, bytes, true); }) {
+Murvo_IO_File::Murvo_IO_File()
+    : m_writer([this](std::string_view bytes) { write_checked(m_io, bytes, true); }) {
     g_files.insert(this);
 }
 

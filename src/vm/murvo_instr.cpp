@@ -7,8 +7,28 @@ namespace murvo {
 namespace {
 
 enum class Shows {
-    None, Int, Float, Pair, Count, Size, Target, Variable, Component, Offset, Offset_Int, Offset_Float, Function,
-    Member, Import, Type, Target_Type, Literal, Element, Elements, One_Type, Many_Types,
+    None,
+    Int,
+    Float,
+    Pair,
+    Count,
+    Size,
+    Target,
+    Variable,
+    Component,
+    Offset,
+    Offset_Int,
+    Offset_Float,
+    Function,
+    Member,
+    Import,
+    Type,
+    Target_Type,
+    Literal,
+    Element,
+    Elements,
+    One_Type,
+    Many_Types,
 };
 
 struct Description {

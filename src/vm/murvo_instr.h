@@ -42,9 +42,10 @@ struct Murvo_Instr {
     Opcode opcode = Opcode::Nop;
     Kind kind = Kind::Void;  ///< of the value that is read, appended or returned
     bool flag = false;       ///< yield an address; construct the elements; link for analysis
-    int32_t a = 0;               ///< a count, an offset, or a jump's distance in instructions
-    Slot b{};                    ///< a constant, an address or a record
-    const void* entry = nullptr; ///< where the run loop performs this opcode, or a fused sequence that it begins
+    int32_t a = 0;           ///< a count, an offset, or a jump's distance in instructions
+    Slot b{};                ///< a constant, an address or a record
+    const void* entry =
+        nullptr;  ///< where the run loop performs this opcode, or a fused sequence that it begins
 };
 
 /// The run loop: executes until the shred gives control back or the machine interrupts it.

@@ -33,13 +33,14 @@ int32_t Murvo_VM::process_msg(std::unique_ptr<Murvo_Msg> msg) {
 int32_t Murvo_VM::execute(Murvo_Msg& msg) {
     switch (msg.type) {
     case MSG_ADD: return add_shred(msg);
-    case MSG_REMOVE: return msg.param == Murvo_Msg::kMostRecent ? remove_recent_shred() : remove_shred(msg.param);
+    case MSG_REMOVE:
+        return msg.param == Murvo_Msg::kMostRecent ? remove_recent_shred() : remove_shred(msg.param);
     case MSG_REPLACE: return replace_shred(msg);
     case MSG_REMOVEALL:
         EM_error3("[murvo](VM): removing all (%zu) shreds...", m_shreduler.shreds.size());
         free_all();
         break;
-    case MSG_STATUS: msg.status && msg.reply ? m_shreduler.status(*msg.status) : m_shreduler.status(); break;
+    case MSG_STATUS: msg.status&& msg.reply ? m_shreduler.status(*msg.status) : m_shreduler.status(); break;
     case MSG_TIME: print_time(); break;
     case MSG_RESET_ID:
         m_shred_id = m_shreduler.highest();
@@ -109,7 +110,8 @@ int32_t Murvo_VM::replace_shred(Murvo_Msg& msg) {
         return 0;
     }
     const Ref<Murvo_VM_Shred> shred = shred_for(msg);
-    EM_error3("[murvo](VM): replacing shred %i (%s) with %i (%s)...", id, source_of(*old), id, source_of(*shred));
+    EM_error3("[murvo](VM): replacing shred %i (%s) with %i (%s)...", id, source_of(*old), id,
+              source_of(*shred));
     // The moment without shreds in between must not restart the ids.
     const uint32_t last_id = m_shred_id;
     free(*old);
@@ -119,7 +121,8 @@ int32_t Murvo_VM::replace_shred(Murvo_Msg& msg) {
 }
 
 void Murvo_VM::print_time() const {
-    constexpr std::pair<double, const char*> kUnits[] = {{1, "second"}, {60, "minute"}, {60, "hour"}, {24, "day"}, {7, "week"}};
+    constexpr std::pair<double, const char*> kUnits[] = {
+        {1, "second"}, {60, "minute"}, {60, "hour"}, {24, "day"}, {7, "week"}};
     print_err("[murvo](VM): the values of now:\n  now = %.6f (samp)\n", m_shreduler.now_system);
     double now = m_shreduler.now_system / srate();
     for (const auto& [factor, unit] : kUnits) print_err("      = %.6f (%s)\n", now /= factor, unit);

@@ -103,7 +103,9 @@ public:
     }
 
     /// Null when the index is out of range.
-    Element* addr(int index) { return static_cast<uint32_t>(index) < m_vector.size() ? &m_vector[index] : nullptr; }
+    Element* addr(int index) {
+        return static_cast<uint32_t>(index) < m_vector.size() ? &m_vector[index] : nullptr;
+    }
 
     bool get(int index, Element& out) {
         const Element* element = addr(index);

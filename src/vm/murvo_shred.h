@@ -47,7 +47,9 @@ struct Link {
         return *static_cast<const Murvo_VM_Code*>(frame[-1].record);
     }
     /// Null in a shred's first frame.
-    static const Murvo_Instr* resume(const Slot* frame) { return static_cast<const Murvo_Instr*>(frame[-2].record); }
+    static const Murvo_Instr* resume(const Slot* frame) {
+        return static_cast<const Murvo_Instr*>(frame[-2].record);
+    }
     /// Found by distance, since the stack may move.
     static Slot* caller(Slot* frame) { return frame - frame[-3].bits; }
 };
@@ -108,7 +110,7 @@ public:
     Murvo_VM_Stack mem;  ///< call frames
     Murvo_VM_Stack reg;  ///< operands
 
-    Murvo_Event* event = nullptr;  ///< what the shred is blocked on
+    Murvo_Event* event = nullptr;    ///< what the shred is blocked on
     Murvo_VM_Shred* prev = nullptr;  ///< neighbours in that event's queue
     Murvo_VM_Shred* next = nullptr;
 

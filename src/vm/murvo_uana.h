@@ -11,7 +11,8 @@ namespace murvo {
 /// assigns to their members can take them away.
 class Murvo_UAnaBlobProxy {
 public:
-    Murvo_UAnaBlobProxy(Ref<Murvo_Object> blob, double& when, Ref<Murvo_Array8> fvals, Ref<Murvo_Array16> cvals)
+    Murvo_UAnaBlobProxy(Ref<Murvo_Object> blob, double& when, Ref<Murvo_Array8> fvals,
+                        Ref<Murvo_Array16> cvals)
         : blob_(std::move(blob)), when_(when), fvals_(std::move(fvals)), cvals_(std::move(cvals)) {}
 
     Murvo_Object& blob() const { return *blob_; }
@@ -38,7 +39,9 @@ public:
     /// Null beyond the last analysis source.
     Murvo_UAna* getIncomingUAna(size_t index) const;
     Murvo_UAnaBlobProxy* getIncomingBlob(size_t index) const;
-    bool is_up_connected_from(const Murvo_UAna& src) const { return std::ranges::count(m_src_uana_list, &src); }
+    bool is_up_connected_from(const Murvo_UAna& src) const {
+        return std::ranges::count(m_src_uana_list, &src);
+    }
 
     dl_tock_fn tock = nullptr;
     double m_uana_time = -1.0;

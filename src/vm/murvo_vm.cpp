@@ -83,7 +83,8 @@ void Murvo_VM::log_settings() const {
     if (audio.realtime) {
         EM_log(LOG_SYSTEM, "num buffers: %u", audio.num_buffers);
         EM_log(LOG_SYSTEM, "devices adc: %u dac: %u (default 0)", audio.adc, audio.dac);
-        EM_log(LOG_SYSTEM, "adaptive block processing: %u", m_settings.adaptive > 1 ? m_settings.adaptive : 0);
+        EM_log(LOG_SYSTEM, "adaptive block processing: %u",
+               m_settings.adaptive > 1 ? m_settings.adaptive : 0);
     }
     EM_log(LOG_SYSTEM, "channels in: %u out: %u", audio.adc_channels, audio.dac_channels);
 }

@@ -41,7 +41,8 @@ public:
     }
 
     bool empty() const {
-        return m_read_offset.load(std::memory_order_relaxed) == m_write_offset.load(std::memory_order_acquire);
+        return m_read_offset.load(std::memory_order_relaxed) ==
+               m_write_offset.load(std::memory_order_acquire);
     }
 
 private:

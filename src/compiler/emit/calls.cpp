@@ -29,7 +29,8 @@ void emit_call(Murvo_Code& code, const Murvo_Func& func, uint32_t arg_slots) {
 /// Calls the constructors of the object on top of the stack, the root class's first.
 void emit_engine_pre_constructor(Murvo_Emitter& emit, const Murvo_Type& type) {
     if (type.parent) emit_engine_pre_constructor(emit, *type.parent);
-    if (type.has_constructor) emit.code->append({.opcode = Pre_Constructor, .b = {.record = type.info->pre_ctor.get()}});
+    if (type.has_constructor)
+        emit.code->append({.opcode = Pre_Constructor, .b = {.record = type.info->pre_ctor.get()}});
 }
 
 void emit_engine_pre_constructor_array(Murvo_Emitter& emit, const Murvo_Type& element) {
@@ -64,8 +65,9 @@ void emit_engine_emit_spork(Murvo_Emitter& emit, const a_Exp_Func_Call_& call) {
         code.emit_to_code();
     }
     const uint32_t below_function = arg_slots + func.is_member;
-    emit.code->append({.opcode = Spork, .a = static_cast<int32_t>(below_function + 1), .b = {.record = shell.get()}},
-                      below_function);
+    emit.code->append(
+        {.opcode = Spork, .a = static_cast<int32_t>(below_function + 1), .b = {.record = shell.get()}},
+        below_function);
 }
 
 void emit_engine_instantiate_object(Murvo_Emitter& emit, const Murvo_Type& type,
@@ -77,8 +79,12 @@ void emit_engine_instantiate_object(Murvo_Emitter& emit, const Murvo_Type& type,
     const Murvo_Type& element = *type.array_type;
     const bool constructs = isobj(&element) && !is_ref;
     const uint32_t depth = emit_engine_emit_exp(emit, sizes->exp_list);
-    emit.code->append({.opcode = Array_Alloc, .kind = element.kind(), .flag = constructs,
-                       .a = static_cast<int32_t>(depth), .b = {.record = &element}}, depth);
+    emit.code->append({.opcode = Array_Alloc,
+                       .kind = element.kind(),
+                       .flag = constructs,
+                       .a = static_cast<int32_t>(depth),
+                       .b = {.record = &element}},
+                      depth);
     if (constructs) emit_engine_pre_constructor_array(emit, element);
     emit.code->append(Pre_Ctor_Array_Post);
 }

@@ -1,7 +1,8 @@
 // A piece of code under construction.
 //
 // It follows each instruction's effect on a model of the operand stack. That yields the code's stack map and
-// its operand need, and it is a last line of defence: code that would take a number for a reference is refused.
+// its operand need, and it is a last line of defence: code that would take a number for a reference is
+// refused.
 #pragma once
 
 #include <unordered_map>

@@ -39,7 +39,8 @@ void emit_engine_emit_class_def(Murvo_Emitter& emit, const a_Class_Def_& def) {
 
 void emit_sections(Murvo_Emitter& emit, const std::vector<a_Section_>& sections, te_HowMuch how_much) {
     for_each_section(
-        sections, how_much, [&](const a_Stmt_List& list) { return emit_engine_emit_stmt_list(emit, list), true; },
+        sections, how_much,
+        [&](const a_Stmt_List& list) { return emit_engine_emit_stmt_list(emit, list), true; },
         [&](const a_Func_Def_& def) { return emit_engine_emit_func_def(emit, def), true; },
         [&](const a_Class_Def_& def) { return emit_engine_emit_class_def(emit, def), true; });
 }
@@ -62,7 +63,8 @@ File_Variables& place_variables(Murvo_Context& context) {
     uint32_t slots = 0;
     for (const auto& value : context.made_values) {
         if (value->meaning != NameMeaning::Variable || value->addr) continue;
-        if (value->is_top_level) value->offset = kSlotSize * std::exchange(slots, slots + slots_of(value->type->kind()));
+        if (value->is_top_level)
+            value->offset = kSlotSize * std::exchange(slots, slots + slots_of(value->type->kind()));
         if (value->is_top_level || value->is_static) variables.push_back(value.get());
     }
     file->slots.resize(slots);
@@ -70,7 +72,8 @@ File_Variables& place_variables(Murvo_Context& context) {
     for (Murvo_Value* value : variables) {
         std::vector<Slot>& block = value->is_static ? value->owner_class->info->class_data : file->slots;
         value->addr = &block[value->offset / kSlotSize];
-        if (value->type->kind() == Kind::Reference) (value->is_static ? statics : file)->references.push_back(value->addr);
+        if (value->type->kind() == Kind::Reference)
+            (value->is_static ? statics : file)->references.push_back(value->addr);
     }
     return *file;
 }

@@ -1,5 +1,5 @@
-// The emitting operations that the files of this folder share. Each appends to the emitter's current code, and
-// throws an `Emit_Error` for what it cannot express.
+// The emitting operations that the files of this folder share. Each appends to the emitter's current code,
+// and throws an `Emit_Error` for what it cannot express.
 #pragma once
 
 #include "base/util_string.h"
@@ -43,7 +43,10 @@ struct By_Kind {
     Opcode integer, real, pair, reference;
 
     Opcode operator[](Kind kind) const {
-        return kind == Kind::Int ? integer : kind == Kind::Float ? real : kind == Kind::Pair ? pair : reference;
+        return kind == Kind::Int     ? integer
+               : kind == Kind::Float ? real
+               : kind == Kind::Pair  ? pair
+                                     : reference;
     }
 };
 

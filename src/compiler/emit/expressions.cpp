@@ -17,8 +17,11 @@ void emit_string_literal(Murvo_Emitter& emit, const std::string& text) {
 void emit_engine_emit_array_lit(Murvo_Emitter& emit, const a_Exp_List& elements) {
     const uint32_t slots = emit_engine_emit_exp(emit, elements);
     const Murvo_Type* type = elements.front()->result_type();
-    emit.code->append({.opcode = Array_Init, .kind = type->kind(), .a = static_cast<int32_t>(elements.size()),
-                       .b = {.record = type}}, slots);
+    emit.code->append({.opcode = Array_Init,
+                       .kind = type->kind(),
+                       .a = static_cast<int32_t>(elements.size()),
+                       .b = {.record = type}},
+                      slots);
 }
 
 /// Leaves the printed values on the stack.
@@ -96,7 +99,8 @@ void emit_engine_emit_exp_unary(Murvo_Emitter& emit, const a_Exp_Unary_& unary) 
     case ae_op_plusplus: return emit_step(emit, *unary.exp, PreInc_int, "pre '++''");
     case ae_op_minusminus: return emit_step(emit, *unary.exp, PreDec_int, "pre '--'");
     case ae_op_spork: return emit_engine_emit_spork(emit, unary.exp->as<a_Exp_Func_Call_>());
-    case ae_op_new: return emit_engine_instantiate_object(emit, *unary.type, unary.array, unary.type_decl.ref);
+    case ae_op_new:
+        return emit_engine_instantiate_object(emit, *unary.type, unary.array, unary.type_decl.ref);
     default: throw Emit_Error{unary.line, format("internal error: unhandled unary op '%s", op2str(unary.op))};
     }
 }
@@ -141,7 +145,8 @@ void emit_unconverted(Murvo_Emitter& emit, const a_Exp_& exp) {
         const auto& call = exp.as<a_Exp_Func_Call_>();
         return emit_engine_emit_exp_func_call(emit, *call.mz_func, *call.func, call.args);
     }
-    default: throw Emit_Error{exp.line, format("internal error: unhandled expression type '%i'...", exp.s_type)};
+    default:
+        throw Emit_Error{exp.line, format("internal error: unhandled expression type '%i'...", exp.s_type)};
     }
 }
 

@@ -97,11 +97,12 @@ Opcode object_operator(ae_Operator op, const Murvo_Type& left, const Murvo_Type&
 
 void emit_engine_emit_op(Murvo_Emitter& emit, const a_Exp_Binary_& binary) {
     const Murvo_Type &left = *binary.lhs->result_type(), &right = *binary.rhs->result_type();
-    const Opcode opcode =
-        isprim(&left) && isprim(&right) ? numeric_operator(binary.op, left) : object_operator(binary.op, left, right);
+    const Opcode opcode = isprim(&left) && isprim(&right) ? numeric_operator(binary.op, left)
+                                                          : object_operator(binary.op, left, right);
     if (opcode == Nop) {
-        throw Emit_Error{binary.lhs->line, format("internal error: unhandled op '%s' %s '%s'", left.str().c_str(),
-                                                  op2str(binary.op), right.str().c_str())};
+        throw Emit_Error{binary.lhs->line,
+                         format("internal error: unhandled op '%s' %s '%s'", left.str().c_str(),
+                                op2str(binary.op), right.str().c_str())};
     }
     emit.code->append({.opcode = opcode, .a = binary.op});
 }
@@ -109,7 +110,8 @@ void emit_engine_emit_op(Murvo_Emitter& emit, const a_Exp_Binary_& binary) {
 /// A string variable takes a copy of the text; any other reference is shared.
 void emit_engine_emit_op_at_murvo(Murvo_Emitter& emit, const Murvo_Type& target) {
     constexpr By_Kind kAssign = {Assign_Primitive, Assign_Primitive2, Assign_Primitive4, Assign_Object};
-    emit.code->append({.opcode = target <= t_string ? Assign_String : kAssign[target.kind()], .b = {.record = &target}});
+    emit.code->append(
+        {.opcode = target <= t_string ? Assign_String : kAssign[target.kind()], .b = {.record = &target}});
 }
 
 /// `a && b` is 0 or the value of b; `a || b` is 1 or the value of b.
@@ -170,8 +172,10 @@ void emit_engine_emit_exp_binary(Murvo_Emitter& emit, const a_Exp_Binary_& binar
     constexpr By_Kind kRead = {IO_in_int, IO_in_float, Nop, IO_in_string};
     constexpr By_Kind kWrite = {IO_out_int, IO_out_float, Nop, IO_out_string};
     const BinaryMeaning meaning = binary.meaning;
-    if (meaning == Call) return emit_engine_emit_exp_func_call(emit, *binary.mz_func, *binary.rhs, binary.args);
-    if (meaning == AdvanceBy || meaning == AdvanceTo || meaning == WaitOnEvent) return emit_timing(emit, binary);
+    if (meaning == Call)
+        return emit_engine_emit_exp_func_call(emit, *binary.mz_func, *binary.rhs, binary.args);
+    if (meaning == AdvanceBy || meaning == AdvanceTo || meaning == WaitOnEvent)
+        return emit_timing(emit, binary);
     if (is_short_circuit(binary)) return emit_short_circuit(emit, binary);
 
     Murvo_Code& code = *emit.code;
@@ -215,7 +219,8 @@ void emit_engine_emit_cast(Murvo_Emitter& emit, const Murvo_Type* to, const Murv
     } else if (isa(to, from)) {
         code.append({.opcode = Cast_object, .b = {.record = to}});
     } else {
-        throw Emit_Error{0, format("internal error: cannot cast type '%s' to '%s'", from->str().c_str(), to->str().c_str())};
+        throw Emit_Error{0, format("internal error: cannot cast type '%s' to '%s'", from->str().c_str(),
+                                   to->str().c_str())};
     }
 }
 

@@ -89,7 +89,8 @@ void emit_scoped(Murvo_Emitter& emit, const a_Stmt_& stmt) {
     case ae_stmt_loop: return emit_engine_emit_loop(emit, stmt.as<a_Stmt_Loop_>());
     case ae_stmt_if: return emit_engine_emit_if(emit, stmt.as<a_Stmt_If_>());
     case ae_stmt_code: return emit_engine_emit_stmt_list(emit, stmt.as<a_Stmt_Code_>().stmt_list);
-    default: throw Emit_Error{stmt.line, format("internal error: unhandled statement type '%i'...", stmt.s_type)};
+    default:
+        throw Emit_Error{stmt.line, format("internal error: unhandled statement type '%i'...", stmt.s_type)};
     }
 }
 

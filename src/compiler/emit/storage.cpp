@@ -13,7 +13,10 @@ Murvo_Instr on_variable(const Murvo_Emitter& emit, Opcode opcode, const Murvo_Va
 }
 
 Murvo_Instr on_member(Opcode opcode, const Murvo_Value& value, bool emit_var) {
-    return {.opcode = opcode, .kind = value.type->kind(), .flag = emit_var, .a = static_cast<int32_t>(value.offset)};
+    return {.opcode = opcode,
+            .kind = value.type->kind(),
+            .flag = emit_var,
+            .a = static_cast<int32_t>(value.offset)};
 }
 
 /// With the object on top of the stack.
@@ -25,14 +28,17 @@ void emit_member(Murvo_Emitter& emit, const Murvo_Value& value, bool emit_var) {
 void emit_component(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member) {
     const bool by_address = member.base->emit_var;
     emit_engine_emit_exp(emit, *member.base);
-    emit.code->append({.opcode = member.component == 0 ? Dot_Cmp_First : Dot_Cmp_Second, .flag = member.emit_var,
-                       .a = by_address}, by_address ? 1 : 2);
+    emit.code->append({.opcode = member.component == 0 ? Dot_Cmp_First : Dot_Cmp_Second,
+                       .flag = member.emit_var,
+                       .a = by_address},
+                      by_address ? 1 : 2);
 }
 
 /// Runs a declaration. Leaves the new object if it makes one, and else the variable's address.
 void declare(Murvo_Emitter& emit, const a_Var_Decl_& variable) {
     constexpr By_Kind kClear = {Alloc_Word, Alloc_Word2, Alloc_Word4, Alloc_Object};
-    constexpr By_Kind kClearMember = {Alloc_Member_Word, Alloc_Member_Word2, Alloc_Member_Word4, Alloc_Member_Object};
+    constexpr By_Kind kClearMember = {Alloc_Member_Word, Alloc_Member_Word2, Alloc_Member_Word4,
+                                      Alloc_Member_Object};
     Murvo_Code& code = *emit.code;
     const Murvo_Value& value = *variable.value;
     const Kind kind = value.type->kind();
@@ -79,7 +85,9 @@ void emit_engine_emit_exp_array(Murvo_Emitter& emit, const a_Exp_Array_& access)
     emit_engine_emit_exp(emit, *access.base);
     const uint32_t depth = emit_engine_emit_exp(emit, subscripts);
 
-    Murvo_Instr instr{.opcode = (access.emit_var ? kAddress : kRead)[kind], .kind = kind, .flag = access.emit_var,
+    Murvo_Instr instr{.opcode = (access.emit_var ? kAddress : kRead)[kind],
+                      .kind = kind,
+                      .flag = access.emit_var,
                       .a = static_cast<int32_t>(depth)};
     if (depth > 1) {
         Type_List types;

@@ -101,8 +101,10 @@ bool init_class_blob(Murvo_Env& env, Murvo_Type* type) {
         .method("time when()", [](Murvo_Object& blob) { return blob.member(uanablob_offset_when).real; })
         .method<uanablob_fvals>("float[] fvals()")
         .method<uanablob_cvals>("complex[] cvals()")
-        .method("float fval(int index)", [](Murvo_Object& blob, int i) { return element_of(uanablob_fvals(blob), i); })
-        .method("complex cval(int index)", [](Murvo_Object& blob, int i) { return element_of(uanablob_cvals(blob), i); })
+        .method("float fval(int index)",
+                [](Murvo_Object& blob, int i) { return element_of(uanablob_fvals(blob), i); })
+        .method("complex cval(int index)",
+                [](Murvo_Object& blob, int i) { return element_of(uanablob_cvals(blob), i); })
         .end();
 }
 
@@ -113,8 +115,10 @@ bool init_class_uana(Murvo_Env& env, Murvo_Type* type) {
         .method<uana_upmurvo>("UAnaBlob upmurvo()")
         .method("float[] fvals()", [](Murvo_UAna& self) { return &self.blobProxy().fvals(); })
         .method("complex[] cvals()", [](Murvo_UAna& self) { return &self.blobProxy().cvals(); })
-        .method("float fval(int index)", [](Murvo_UAna& self, int i) { return element_of(&self.blobProxy().fvals(), i); })
-        .method("complex cval(int index)", [](Murvo_UAna& self, int i) { return element_of(&self.blobProxy().cvals(), i); })
+        .method("float fval(int index)",
+                [](Murvo_UAna& self, int i) { return element_of(&self.blobProxy().fvals(), i); })
+        .method("complex cval(int index)",
+                [](Murvo_UAna& self, int i) { return element_of(&self.blobProxy().cvals(), i); })
         .method("int isUpConnectedTo(UAna right)",
                 [](Murvo_UAna& self, Murvo_UAna& right) { return right.is_up_connected_from(self); })
         .end();

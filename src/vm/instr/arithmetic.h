@@ -26,7 +26,9 @@ struct Minus {
 struct Times {
     int operator()(int a, int b) const { return static_cast<int>(int64_t{a} * b); }
     double operator()(double a, double b) const { return a * b; }
-    Complex operator()(Complex a, Complex b) const { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+    Complex operator()(Complex a, Complex b) const {
+        return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    }
     Polar operator()(Polar a, Polar b) const { return {a.modulus * b.modulus, a.phase + b.phase}; }
 };
 
@@ -78,7 +80,8 @@ struct Convert {
 /// Ends the shred rather than divide an integer by zero.
 template <class Operation, class T>
 STEP bool refuses(Registers& r, T divisor) {
-    if constexpr (std::is_same_v<T, int> && (std::is_same_v<Operation, Divide> || std::is_same_v<Operation, Mod>)) {
+    if constexpr (std::is_same_v<T, int> &&
+                  (std::is_same_v<Operation, Divide> || std::is_same_v<Operation, Mod>)) {
         if (divisor == 0) [[unlikely]] {
             save(r);
             raise(*r.shred, "DivideByZeroException:");

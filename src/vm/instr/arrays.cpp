@@ -28,7 +28,8 @@ Ref<Murvo_Array> new_array(Kind kind, int size) {
 }
 
 /// The cell that a subscript names; null after ending the shred. Only `create` adds an absent key.
-Slot* find_cell(Murvo_VM_Shred& shred, Murvo_Object* object, Kind kind, Slot subscript, bool is_key, bool create) {
+Slot* find_cell(Murvo_VM_Shred& shred, Murvo_Object* object, Kind kind, Slot subscript, bool is_key,
+                bool create) {
     static Slot absent[2] = {};
     if (is_key && (!object || !subscript.object)) {
         raise_null(shred, "map access");
@@ -54,10 +55,11 @@ Flow access(Registers& r, std::span<const Murvo_Type* const> subscripts) {
     for (size_t level = 0; level < depth; ++level) {
         const bool last = level + 1 == depth;
         array = cell->object;
-        cell = find_cell(*r.shred, array, last ? r.ip->kind : Kind::Reference, operands[1 + level], is_key(level),
-                         last && r.ip->flag);
+        cell = find_cell(*r.shred, array, last ? r.ip->kind : Kind::Reference, operands[1 + level],
+                         is_key(level), last && r.ip->flag);
         if (cell) continue;
-        if (!array && depth > 1) print_err("[murvo](VM): (array dimension where exception occurred: %zu)\n", level);
+        if (!array && depth > 1)
+            print_err("[murvo](VM): (array dimension where exception occurred: %zu)\n", level);
         return Flow::Stop;
     }
 

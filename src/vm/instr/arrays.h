@@ -24,22 +24,24 @@ STEP Flow with_element(Registers& r, Use use) {
 
 template <class Array, class T>
 STEP Flow read_element(Registers& r) {
-    return with_element<Array>(r, [&r](Array* array, auto element) __attribute__((always_inline)) {
-        if constexpr (std::is_pointer_v<T>) {
-            push(r, element.object);
-        } else {
-            push(r, element);
-        }
-        array->release();
-    });
+    return with_element<Array>(
+        r, [&r](Array * array, auto element) __attribute__((always_inline)) {
+            if constexpr (std::is_pointer_v<T>) {
+                push(r, element.object);
+            } else {
+                push(r, element);
+            }
+            array->release();
+        });
 }
 
 template <class Array>
 STEP Flow address_element(Registers& r) {
-    return with_element<Array>(r, [&r](Array* array, auto& element) __attribute__((always_inline)) {
-        release_after_store(r, array);
-        push_address(r, &element);
-    });
+    return with_element<Array>(
+        r, [&r](Array * array, auto& element) __attribute__((always_inline)) {
+            release_after_store(r, array);
+            push_address(r, &element);
+        });
 }
 
 /// [array][key] to an element of the map side, or with `flag` to its address.

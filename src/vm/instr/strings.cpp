@@ -40,10 +40,10 @@ void extend(std::string& text, const std::string& more) {
 }
 
 template <class Left, class Right>
-constexpr const char* kSumContext = !kIsString<Left>               ? "int + string"
-                                    : kIsString<Right>             ? "string + string"
+constexpr const char* kSumContext = !kIsString<Left>             ? "int + string"
+                                    : kIsString<Right>           ? "string + string"
                                     : std::is_same_v<Right, int> ? "string + int"
-                                                                   : "string + float";
+                                                                 : "string + float";
 
 }  // namespace
 
