@@ -10,6 +10,7 @@
 #include "base/murvo_errmsg.h"
 #include "host/engine.h"
 #include "host/entry.h"
+#include "vm/io_file.h"
 
 using namespace murvo;
 
@@ -17,6 +18,8 @@ using namespace murvo;
 void all_detach() {
     EM_log(LOG_INFO, "detaching all resources...");
     const LogIndent indent;
+    fileio_detach();
+
     // The toolkit's sound-file writers.
 
     // MIDI record files.

@@ -17,10 +17,6 @@ using File = Murvo_IO_File;
 /// Never destroyed, as files may die while the process exits.
 std::unordered_set<File*>& g_files = *new std::unordered_set<File*>;
 
-const struct Detach_At_Exit {
-    ~Detach_At_Exit() { fileio_detach(); }
-} g_detach_at_exit;
-
 struct Conflict {
     int flags;
     const char* message;

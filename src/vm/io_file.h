@@ -78,7 +78,7 @@ private:
 };
 
 /// Brings what every open file has been given to the disk, and ends the workers. It is for an engine that
-/// is being left, and no shred may be running on another thread. It also runs when the process exits.
+/// is being left, and no shred may be running on another thread.
 void fileio_detach();
 
 }  // namespace murvo
