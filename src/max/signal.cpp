@@ -17,11 +17,13 @@ void murvo_dobangout(t_murvo* x, t_symbol*, Atoms) {
 
 void send_info(t_murvo* x) {
     const EngineCopy& engine = x->engine;
-    if (engine.check_bang_fn && engine.check_bang_fn() == 1) defer_low(x, murvo_dobangout, nullptr, {});
-    const int count = engine.check_vals_fn ? engine.check_vals_fn(x->vals.data()) : 0;
-    if (count <= 0) return;
-    for (int i = 0; i < count; ++i) x->val_list[i] = std::bit_cast<float>(x->vals[i]);
-    outlet_list(x->info_outlet, Atoms(x->val_list).first(count));
+    const bool bang = engine.check_bang_fn && engine.check_bang_fn() == 1;
+    if (const int count = engine.check_vals_fn ? engine.check_vals_fn(x->vals.data()) : 0; count > 0) {
+        for (int i = 0; i < count; ++i) x->val_list[i] = std::bit_cast<float>(x->vals[i]);
+        outlet_list(x->info_outlet, Atoms(x->val_list).first(count));
+    }
+    // Only now, so that however quick the main thread is, the bang comes after the list.
+    if (bang) defer_low(x, murvo_dobangout, nullptr, {});
 }
 
 /// The arguments are the object, the vector of each inlet, that of each signal outlet, and the frame count.

@@ -1,0 +1,174 @@
+// The program murvo-host, as its user meets it.
+
+#include <gmock/gmock.h>
+#include <sndfile.h>
+
+#include <csignal>
+
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/jack_server.h"
+#include "support/wait.h"
+
+namespace murvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
+
+struct Sound {
+    int rate = 0, channels = 0;
+    std::vector<float> samples = {};
+};
+
+Sound read_sound(const char* path) {
+    SF_INFO facts{};
+    SNDFILE* file = sf_open(path, SFM_READ, &facts);
+    if (!file) return {};
+    Sound sound{facts.samplerate, facts.channels, std::vector<float>(facts.frames * facts.channels)};
+    sf_readf_float(file, sound.samples.data(), facts.frames);
+    sf_close(file);
+    return sound;
+}
+
+void write_sound(const char* path, const Sound& sound) {
+    SF_INFO facts{0, sound.rate, sound.channels, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0};
+    SNDFILE* file = sf_open(path, SFM_WRITE, &facts);
+    sf_write_float(file, sound.samples.data(), sound.samples.size());
+    sf_close(file);
+}
+
+std::vector<std::string> host(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), built("murvo-host"));
+    return arguments;
+}
+
+/// Keeps a line in an open file's buffer, and says when it has.
+constexpr char kNoteTaker[] = R"(
+    FileIO notes; notes.open("notes.txt", FileIO.WRITE); notes <= "kept";
+    <<< "playing", "" >>>;
+    1::day => now;)";
+
+struct MurvoHost : testing::Test {
+    MurvoHost() { write_file("steady.mz", "Step s => dac; 0.25 => s.next; 1::day => now;"); }
+
+    TempFolder folder;
+};
+
+TEST_F(MurvoHost, RendersExactlyWhatIsAskedFor) {
+    const auto result = run_program(
+        host({"steady.mz", "--out", "out.wav", "--seconds", "0.5", "--rate", "22050", "--vector", "100"}));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("murvo~ -- Murvo music language"));
+    const Sound sound = read_sound("out.wav");
+    EXPECT_EQ(sound.rate, 22050);
+    EXPECT_EQ(sound.samples.size(), 2 * 11025u);
+    EXPECT_THAT(sound.samples, Each(0.25f));
+}
+
+TEST_F(MurvoHost, OutputLinesUpWithInputAndClips) {
+    Sound input{48000, 2};
+    for (int i = 0; i < 2 * 1000; ++i) input.samples.push_back((i % 2 ? i : -i) / 4096.0f);
+    input.samples.back() = 1.5f;
+    write_sound("in.wav", input);
+    write_file("through.mz", "adc => dac; 1::day => now;");
+    EXPECT_EQ(run_program(host({"through.mz", "--in", "in.wav", "--out", "out.wav"})).status, 0);
+
+    input.samples.back() = 1;
+    const Sound output = read_sound("out.wav");
+    EXPECT_EQ(output.rate, 48000);
+    EXPECT_THAT(output.samples, testing::Pointwise(testing::FloatNear(1e-6), input.samples));
+}
+
+TEST_F(MurvoHost, TakesMessagesAndSavesAPatchThatPlaysAgain) {
+    write_file("sum.mz",
+               "MaxInlet i; MaxMessage m; MaxBang b;\n"
+               "m.floatout($1 + i.inletval(2)); b.bangout(1); <<< \"quoted\" >>>;\n");
+    const auto first = run_program(host({"sum.mz", "--inlets", "2", "--out", "a.wav", "--seconds", "0.1"}),
+                                   "var 1 440\ninlet 2 0.5\ninlet 3 1\ngoscript 0\nsave set.patch");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_THAT(first.output, HasSubstr("error: the object has 2 value inlets\n"));
+    EXPECT_THAT(first.output, HasSubstr("info: 440.5\ninfo: bang\n"));
+
+    const auto second = run_program(host({"set.patch", "--out", "b.wav", "--seconds", "0.1"}),
+                                    "inlet 2 7\ndsp off\nbang\ndsp on\nvarlist 3\nbang\nsave again.patch\n");
+    EXPECT_EQ(second.status, 0);
+    EXPECT_THAT(second.output, HasSubstr("info: 3.0\ninfo: bang\n"));
+    EXPECT_THAT(second.output, Not(HasSubstr("error")));
+    EXPECT_EQ(read_file("again.patch"), read_file("set.patch"));
+}
+
+TEST_F(MurvoHost, FailsWithAPlainLine) {
+    write_file("bad.mz", "1 +;");
+    write_file("bad.patch", "#N other~\n");
+    write_file("out.wav", "an earlier take");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "name a script or a patch"},
+        {{"steady.mz", "--loud"}, "what is --loud?"},
+        {{"steady.mz", "--out"}, "--out needs a value"},
+        {{"steady.mz", "--vector", "0"}, "--vector takes a number from 1 to"},
+        {{"missing.mz", "--out", "out.wav"}, "cannot read missing.mz: No such file"},
+        {{"steady.mz", "--in", "missing.wav", "--out", "out.wav"}, "cannot read missing.wav"},
+        {{"bad.mz", "--out", "out.wav"}, "bad.mz does not compile"},
+        {{"bad.patch", "--out", "out.wav"}, "bad.patch is not a patch of one murvo~ object"},
+        {{"steady.mz", "--out", "no/folder.wav"}, "cannot write no/folder.wav"},
+        {{"steady.mz", "--out", "/dev/full"}, "cannot write /dev/full"},
+        {{"steady.mz", "--out", "out.wav", "--seconds", "99999"}, "cannot write out.wav: that is too long"},
+    };
+    for (const auto& [arguments, line] : cases) {
+        const auto result = run_program(host(arguments));
+        EXPECT_EQ(result.status, 1) << line;
+        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line));
+    }
+    EXPECT_EQ(read_file("out.wav"), "an earlier take");
+    EXPECT_EQ(run_program(host({"--help"})).status, 0);
+}
+
+TEST_F(MurvoHost, AnInterruptCompletesTheFiles) {
+    write_file("notes.mz", kNoteTaker);
+    ChildProcess program(host({"notes.mz", "--out", "out.wav", "--seconds", "9000"}));
+    ASSERT_TRUE(program.wait_for_output("playing"));
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(), 128 + SIGINT);
+    EXPECT_EQ(read_file("notes.txt"), "kept");
+    const size_t sample_bytes = 3 * read_sound("out.wav").samples.size();
+    EXPECT_GT(sample_bytes, 0u);
+    EXPECT_EQ(sample_bytes + 44, fs::file_size("out.wav"));
+}
+
+TEST_F(MurvoHost, WithoutASoundDeviceItNamesTheWayOut) {
+    if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    setenv("JACK_DEFAULT_SERVER", "murvo-no-such-server", true);
+    setenv("PULSE_SERVER", "unix:/nowhere", true);
+    const auto result = run_program(host({"steady.mz"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.output, HasSubstr("murvo-host: no sound device; use --out"));
+}
+
+TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
+    const JackServer jack(48000);
+    // The test loops the left output back to the right input, where the script listens for its own signal.
+    write_file("live.mz", std::string(R"(
+        Step s => dac.left; 0.25 => s.next;
+        adc.right => Gain heard => blackhole;
+        while (heard.last() != 0.25) 1::ms => now;
+        MaxMessage m; m.floatout(second / samp);)") +
+                              kNoteTaker);
+    ChildProcess program(host({"live.mz", "--vector", "100"}));
+    const std::string input = jack.wait_for_port("murvo-host:inport 1");
+    ASSERT_TRUE(wait_until([&] {
+        return run_program({"jack_connect", "murvo-host:outport 0", input}).status == 0;
+    }));
+    EXPECT_TRUE(program.wait_for_output("info: 48000.0\n")) << program.output();
+
+    program.send("text MaxBang b; b.bangout(1);\n");
+    EXPECT_TRUE(program.wait_for_output("info: bang\n")) << program.output();
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(), 0) << program.output();
+    EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
+}  // namespace
+}  // namespace murvo::test
