@@ -115,6 +115,14 @@ public:
         return *this;
     }
 
+    /// For a unit generator whose output is more than its state's tick: the lambda makes it from the state
+    /// and the input.
+    template <class Lambda>
+    Binding& tick(Lambda) {
+        if (Murvo_Type* declared = type()) declared->ugen_info->tick = binding::tick_state<State, Lambda>;
+        return *this;
+    }
+
     /// Gives a unit generator other than its parent's numbers of inputs and outputs.
     Binding& channels(uint32_t ins, uint32_t outs) {
         if (Murvo_Type* declared = type()) {

@@ -82,9 +82,11 @@ concept Ticks = Ticks_With_Info<State> || Ticks_With_Input<State> || requires(St
     state.tick();
 };
 
-template <class State>
+template <class Lambda, class State>
 [[gnu::always_inline]] inline auto tick_once(State& state, float in, const TickInfo& info) {
-    if constexpr (Ticks_With_Info<State>) {
+    if constexpr (!std::is_void_v<Lambda>) {
+        return Lambda()(state, in);
+    } else if constexpr (Ticks_With_Info<State>) {
         return state.State::tick(in, info);
     } else if constexpr (Ticks_With_Input<State>) {
         return state.State::tick(in);
@@ -93,13 +95,14 @@ template <class State>
     }
 }
 
-template <class State>
+/// A `Lambda` takes the place of the state's own tick.
+template <class State, class Lambda = void>
 bool tick_state(Murvo_UGen* self, const float* __restrict in, float* __restrict out, size_t count,
                 double now) {
     State& state = state_of<State>(*self);
     bool valid = true;
     for (size_t i = 0; i < count; ++i, now += 1) {
-        const auto sample = tick_once(state, in[i], {*self, now});
+        const auto sample = tick_once<Lambda>(state, in[i], {*self, now});
         if constexpr (std::is_arithmetic_v<decltype(sample)>) {
             out[i] = static_cast<float>(sample);
         } else {

@@ -3,6 +3,7 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_compile.h"
 #include "host/exchange.h"
+#include "toolkit/ugen_zil.h"
 #include "ugen/ugen_filter.h"
 #include "ugen/ugen_osc.h"
 #include "ugen/ugen_xxx.h"
@@ -22,7 +23,7 @@ bool load_internal_modules(Murvo_Compiler& compiler) {
     load("module maxmsp", "maxmsp", maxmsp_query, LOG_SYSTEM);
     load("module filter", "filter", filter_query);
 
-    // load("module ZIL", "zil", zil_query);
+    load("module ZIL", "zil", zil::zil_query);
 
     // load("module xform", "xform", xform_query);
     // load("module extract", "extract", extract_query);

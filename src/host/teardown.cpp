@@ -10,6 +10,7 @@
 #include "base/murvo_errmsg.h"
 #include "host/engine.h"
 #include "host/entry.h"
+#include "toolkit/files/wv_out.h"
 #include "vm/io_file.h"
 
 using namespace murvo;
@@ -18,9 +19,8 @@ using namespace murvo;
 void all_detach() {
     EM_log(LOG_INFO, "detaching all resources...");
     const LogIndent indent;
+    zil::zil_detach();
     fileio_detach();
-
-    // The toolkit's sound-file writers.
 
     // MIDI record files.
 

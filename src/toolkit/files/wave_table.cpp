@@ -35,12 +35,20 @@ std::vector<NamedTable> make_tables() {
     return tables;
 }
 
-}  // namespace
-
-const WaveTable* find_wave_table(std::string_view path) {
+const std::vector<NamedTable>& all_tables() {
     // Never freed: the host may still be pulling audio while the process exits.
     static const auto& tables = *new std::vector(make_tables());
-    for (const auto& [name, table] : tables) {
+    return tables;
+}
+
+}  // namespace
+
+void prepare_wave_tables() {
+    all_tables();
+}
+
+const WaveTable* find_wave_table(std::string_view path) {
+    for (const auto& [name, table] : all_tables()) {
         if (path.find(name) != path.npos) return &table;
     }
     return nullptr;

@@ -16,7 +16,9 @@ struct WaveTable {
 };
 
 /// The first table whose name, with "special:" before it, stands anywhere in the path; null when none does.
-/// The first call makes all tables, so the engine makes that call before the audio thread can.
 const WaveTable* find_wave_table(std::string_view path);
+
+/// Makes the tables now, which would otherwise hold up the audio thread when it first looks for one.
+void prepare_wave_tables();
 
 }  // namespace murvo::zil

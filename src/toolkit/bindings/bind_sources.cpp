@@ -1,0 +1,48 @@
+// Modulate, SubNoise, the band-limited oscillators and JetTabl in the language.
+#include "compiler/binding.h"
+#include "toolkit/bindings/families.h"
+#include "toolkit/sources/blit.h"
+#include "toolkit/sources/excitation_tables.h"
+#include "toolkit/sources/modulate.h"
+
+namespace murvo::zil {
+
+namespace {
+
+bool declare_modulate(Murvo_Env& env) {
+    return declare_ugen<Modulate>(env, "Modulate")
+        .control<&Modulate::setVibratoRate, &Modulate::getVibratoRate>("vibratoRate")
+        .control<&Modulate::setVibratoGain, &Modulate::getVibratoGain>("vibratoGain")
+        .control<&Modulate::setRandomGain, &Modulate::getRandomGain>("randomGain")
+        .end();
+}
+
+bool declare_sub_noise(Murvo_Env& env) {
+    return declare_ugen<SubNoise>(env, "SubNoise")
+        .control<&SubNoise::setRate, &SubNoise::subRate>("rate")
+        .end();
+}
+
+void set_harmonics(BLT& oscillator, int count) {
+    oscillator.setHarmonics(saturate(std::fabs(count)));
+}
+
+bool declare_blits(Murvo_Env& env) {
+    return declare_ugen<BLT>(env, "BLT")
+               .control<&BLT::setPhase, &BLT::getPhase>("phase")
+               .control<&BLT::setFrequency, &BLT::getFrequency>("freq")
+               .control<set_harmonics, &BLT::getHarmonics>("harmonics")
+               .end() &&
+           declare_ugen<Blit, BLT>(env, "Blit", "BLT").end() &&
+           declare_ugen<BlitSaw, BLT>(env, "BlitSaw", "BLT").end() &&
+           declare_ugen<BlitSquare, BLT>(env, "BlitSquare", "BLT").end();
+}
+
+}  // namespace
+
+bool declare_sources(Murvo_Env& env) {
+    return declare_modulate(env) && declare_sub_noise(env) && declare_blits(env) &&
+           declare_ugen<JetTabl>(env, "JetTabl").end();
+}
+
+}  // namespace murvo::zil
