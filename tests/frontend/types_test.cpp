@@ -1,0 +1,134 @@
+// Type relations, scopes, contexts and name lookup.
+
+#include "checker_fixture.h"
+#include "frontend/murvo_lookup.h"
+
+namespace murvo::test {
+namespace {
+
+using testing::ElementsAre;
+using Types = CheckerFixture;
+
+TEST_F(Types, AreComparedByWhatTheyDescribe) {
+    const auto array = [&](Murvo_Type& element, int depth) {
+        return new_array_type(env, &t_array, depth, &element, env.curr);
+    };
+    EXPECT_EQ(array(t_int, 2)->str(), "int[][]");
+    EXPECT_TRUE(equals(array(t_float, 1), array(t_float, 1)));
+    EXPECT_FALSE(equals(array(t_float, 1), array(t_int, 1)));
+    EXPECT_FALSE(equals(array(t_int, 1), array(t_int, 2)));
+    EXPECT_TRUE(isa(array(t_ugen, 1), &t_object));
+    EXPECT_FALSE(isa(array(t_ugen, 1), &t_ugen));
+    EXPECT_FALSE(isa(array(t_uana, 1), array(t_ugen, 1)));
+    EXPECT_TRUE(isobj(array(t_dur, 1)) && isobj(&t_void) && isprim(&t_dur) && isprim(&t_polar));
+
+    EXPECT_TRUE(isa(&t_null, &t_string) && isa(&t_null, &t_null));
+    EXPECT_FALSE(isa(&t_null, &t_int) || isa(&t_object, &t_null));
+    EXPECT_EQ(type_engine_find_common_anc(&t_ugen, &t_uana), &t_ugen);
+    EXPECT_EQ(type_engine_find_common_anc(&t_fileio, &t_mzerr), &t_io);
+    EXPECT_EQ(type_engine_find_common_anc(&t_int, &t_float), nullptr);
+
+    Murvo_Type* emptied = array(t_int, 1);
+    emptied->reset();
+    EXPECT_TRUE(equals(emptied, &t_void));
+}
+
+TEST(Namespaces, KeepWhatWasCommittedAndForgetWhatWasRolledBack) {
+    Murvo_Value kept(&t_int, "kept"), lost(&t_int, "lost"), local(&t_int, "local");
+    Murvo_Namespace outer, inner;
+    inner.parent = &outer;
+    outer.value_scope.add("kept", &kept);
+    outer.commit();
+    outer.value_scope.add("lost", &lost);
+    EXPECT_THAT(outer.get_values(), ElementsAre(&kept));
+    EXPECT_EQ(outer.lookup_value("lost", Climb::Block), &lost);
+    EXPECT_EQ(inner.lookup_value("lost", Climb::Outward), &lost);
+    EXPECT_EQ(inner.lookup_value("lost", Climb::Members), nullptr);
+
+    outer.value_scope.push();
+    outer.value_scope.add("kept", &local);
+    EXPECT_EQ(outer.lookup_value("lost", Climb::Block), nullptr);
+    EXPECT_EQ(outer.lookup_value("kept", Climb::Outward), &local);
+    EXPECT_EQ(outer.lookup_value("kept", Climb::Members), &kept);
+    outer.value_scope.pop();
+
+    outer.rollback();
+    EXPECT_EQ(outer.lookup_value("lost", Climb::Outward), nullptr);
+    EXPECT_EQ(outer.lookup_value("kept", Climb::Outward), &kept);
+}
+
+TEST(Contexts, CommitOrRollBackTheirCandidatesOnce) {
+    Murvo_Context context(nullptr, "t");
+    Murvo_Namespace* nspc = context.new_Murvo_Namespace();
+    Murvo_Func* func = context.new_Murvo_Func();
+    nspc->type_scope.add("T", &t_int);
+    context.add_commit_candidate(nspc);
+    context.commit();
+    nspc->func_scope.add("f", func);
+    context.rollback();
+    EXPECT_EQ(nspc->lookup_func("f", Climb::Block), func);
+
+    context.add_commit_candidate(nspc);
+    context.rollback();
+    EXPECT_EQ(nspc->lookup_func("f", Climb::Block), nullptr);
+    EXPECT_THAT(nspc->get_types(), ElementsAre(&t_int));
+    EXPECT_TRUE(nspc->get_funcs().empty());
+}
+
+TEST_F(Types, OnlyThePublicClassOfATextThatCompiledOutlivesIt) {
+    EXPECT_FALSE(check("public class A {} oops;"));
+    type_engine_check_prog(env, murvo_parse("t", "public class A {} fine;"), "t");
+    EXPECT_THAT(messages(), testing::EndsWith("undefined variable 'fine'...\n"));
+
+    ASSERT_TRUE(check("int count; class Helper {} public class A { Helper h; count++; class Inner {} }"));
+    expect_accepted({"A a; <A.Inner> b; class B extends A {} new <B.Inner>;", "class A {}"});
+    expect_refused({
+        {"count;", "undefined variable 'count'..."},
+        {"Helper h;", "undefined type 'Helper'...\n... in declaration ..."},
+        {"public class A {}", "class/type 'A' is already defined in namespace 'global'"},
+        {"<A.No.More> x;",
+         "undefined type 'No.More'...\n...(cannot find class 'No' in namespace 'A')\n... in declaration ..."},
+        {"class Helper {} A a; a.h @=> Helper h;",
+         "cannot assign '@=>' on types 'Helper' @=> 'Helper'...\n...(reason: --- incompatible types for "
+         "assignment)"},
+    });
+}
+
+TEST_F(Types, OldClassNamesFollowTheDeprecationLevel) {
+    ASSERT_TRUE(check("public class New { static int x; }"));
+    type_engine_register_deprecate(env, "old", "Gone");
+    type_engine_register_deprecate(env, "old", "New");
+    EXPECT_EQ(type_engine_get_deprecate(env, "old"), "New");
+    EXPECT_EQ(type_engine_get_deprecate(env, "New"), std::nullopt);
+
+    const std::string warning = "deprecated: 'old' --> use: 'New'...\n";
+    const std::string undefined = "undefined type 'old'...\n... in declaration ...\n";
+    for (const auto& [level, as_type, as_value] :
+         {std::tuple<int, std::string, std::string>{0, undefined, warning},
+          {1, warning, warning},
+          {2, "", ""}}) {
+        env.deprecation_level = level;
+        EXPECT_EQ(check("old o;") != nullptr, level > 0);
+        EXPECT_EQ(messages(), as_type);
+        EXPECT_TRUE(check("old.x;"));
+        EXPECT_EQ(messages(), as_value);
+    }
+}
+
+TEST_F(Types, NamespacePathsMayBeginWithGlobal) {
+    const auto find = [&](std::initializer_list<const char*> names) {
+        a_Id_List_ path;
+        for (const char* name : names) path.names.push_back(insert_symbol(name));
+        return type_engine_find_nspc(env, path);
+    };
+    EXPECT_EQ(find({}), env.global());
+    EXPECT_EQ(find({"global"}), env.global());
+    EXPECT_EQ(find({"global", "Event"}), t_event.info);
+    EXPECT_FALSE(find({"int"}) || find({"StdOut"}));
+    EXPECT_EQ(messages(),
+              "primitive type 'int' has no namespace and cannot be extended...\n"
+              "internal error: type 'StdOut' without namespace...\n");
+}
+
+}  // namespace
+}  // namespace murvo::test
