@@ -9,7 +9,8 @@ namespace murvo::zil {
 FileFrames::FileFrames(std::ifstream file, const std::string& name, bool raw, Guard guard)
     : file_(std::move(file)), header_(read_sound_header(file_, name, raw)), guard_(guard) {
     const size_t frameBytes = header_.layout.frameBytes();
-    bytes_.resize(((chunked() ? kChunkFrames : header_.frames) + 1) * frameBytes);
+    const uint64_t held = chunked() ? kChunkFrames : header_.frames;
+    bytes_ = std::make_unique_for_overwrite<char[]>((held + 1) * frameBytes);
     firstFrame_.resize(frameBytes);
     readData(0);
     if (!chunked()) close();
@@ -23,14 +24,14 @@ void FileFrames::readData(uint64_t frame) {
     const bool endsFile = chunkStart_ + count == header_.frames;
 
     file_.seekg(header_.dataStart + chunkStart_ * frameBytes);
-    if (!file_.read(bytes_.data(), (endsFile ? count : count + 1) * frameBytes)) {
+    if (!file_.read(bytes_.get(), (endsFile ? count : count + 1) * frameBytes)) {
         throw SoundFileError(kUnreadableData);
     }
     bufferFrames_ = count;
 
-    if (chunkStart_ == 0) std::copy_n(bytes_.data(), frameBytes, firstFrame_.data());
+    if (chunkStart_ == 0) std::copy_n(bytes_.get(), frameBytes, firstFrame_.data());
     if (endsFile) {
-        char* guard = bytes_.data() + count * frameBytes;
+        char* guard = bytes_.get() + count * frameBytes;
         std::copy_n(guard_ == Guard::kFirstFrame ? firstFrame_.data() : guard - frameBytes, frameBytes,
                     guard);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "toolkit/files/header_reader.h"
@@ -46,7 +47,7 @@ private:
     std::ifstream file_;
     SoundHeader header_;
     Guard guard_;
-    std::vector<char> bytes_;  ///< `bufferFrames_` + 1 frames
+    std::unique_ptr<char[]> bytes_;  ///< `bufferFrames_` + 1 frames
     std::vector<char> firstFrame_;
     uint64_t chunkStart_ = 0;
     uint64_t bufferFrames_ = 0;
