@@ -21,4 +21,13 @@ inline int32_t next_random() {
     return static_cast<int32_t>(bits >> 33);
 }
 
+/// A uniform integer from 0 up to `count`, which is positive. Draws that would favour some are rejected.
+inline int32_t irand_exclusive(int32_t count) {
+    const int32_t draws_for_each = kRandomMax / count;
+    for (;;) {
+        const int32_t choice = next_random() / draws_for_each;
+        if (choice < count) return choice;
+    }
+}
+
 }  // namespace murvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace murvo {
@@ -64,6 +65,11 @@ std::string itoa(long n) {
 
 std::string ftoa(double x, unsigned decimals) {
     return format("%.*f", static_cast<int>(std::min(decimals, kMaxDecimals)), printable(x));
+}
+
+double parse_float(const std::string& text) {
+    const PlainLocale locale;
+    return std::strtod(text.c_str(), nullptr);
 }
 
 std::string ltrim(std::string_view text) {

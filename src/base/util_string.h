@@ -21,6 +21,8 @@ inline double printable(double x) {
 std::string itoa(long n);
 /// Fixed-point notation with at most 32 decimals.
 std::string ftoa(double x, unsigned decimals);
+/// The number that the text starts with, as `atof` reads it; 0 when there is none.
+double parse_float(const std::string& text);
 
 // Only the space and the tab are blanks, and only the ASCII letters have a case.
 std::string ltrim(std::string_view text);

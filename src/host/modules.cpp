@@ -3,7 +3,11 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_compile.h"
 #include "host/exchange.h"
+#include "lib/math_library.h"
+#include "lib/std_library.h"
 #include "toolkit/ugen_zil.h"
+#include "ugen/uana_extract.h"
+#include "ugen/uana_xform.h"
 #include "ugen/ugen_filter.h"
 #include "ugen/ugen_osc.h"
 #include "ugen/ugen_xxx.h"
@@ -25,13 +29,13 @@ bool load_internal_modules(Murvo_Compiler& compiler) {
 
     load("module ZIL", "zil", zil::zil_query);
 
-    // load("module xform", "xform", xform_query);
-    // load("module extract", "extract", extract_query);
+    load("module xform", "xform", xform_query);
+    load("module extract", "extract", extract_query);
 
     // if (!load("class 'machine'", "Machine", machine_query)) return false;
 
-    // if (!load("class 'std'", "Std", libstd_query)) return false;
-    // if (!load("class 'math'", "Math", libmath_query)) return false;
+    if (!load("class 'std'", "Std", libstd_query)) return false;
+    if (!load("class 'math'", "Math", libmath_query)) return false;
 
     // if (!load("class 'opsc'", "opsc", opensoundcontrol_query)) return false;
     // return init_class_Midi(env) && init_class_MidiRW(env) && init_class_HID(env);

@@ -10,6 +10,8 @@
 #include "base/murvo_errmsg.h"
 #include "host/engine.h"
 #include "host/entry.h"
+#include "lib/console/keyboard.h"
+#include "lib/console/line_event.h"
 #include "toolkit/files/wv_out.h"
 #include "vm/io_file.h"
 
@@ -24,7 +26,8 @@ void all_detach() {
 
     // MIDI record files.
 
-    // The keyboard.
+    KBHitManager::shutdown();
+    console_input_detach();
 
     // HID devices.
 

@@ -7,7 +7,7 @@
 namespace murvo {
 
 /// Sizes are rounded up to a power of two. The frame is the packed spectrum of `rfft`.
-class FFT_object final : public FrameAnalyzer {
+class FFT_object : public FrameAnalyzer {
 public:
     FFT_object() : FrameAnalyzer("FFT") { resize(kDefaultSize); }
 
@@ -19,7 +19,7 @@ private:
     void compute() override;
 };
 
-class IFFT_object final : public FrameSynthesizer {
+class IFFT_object : public FrameSynthesizer {
 public:
     IFFT_object() : FrameSynthesizer("IFFT") { resize(kDefaultSize); }
 
@@ -28,18 +28,18 @@ private:
     void compute() override;
 };
 
-class Flip_object final : public FrameAnalyzer {
+class Flip_object : public FrameAnalyzer {
 public:
     Flip_object() : FrameAnalyzer("Flip") { resize(kDefaultSize); }
 };
 
 /// The language's `pilF`.
-class UnFlip_object final : public FrameSynthesizer {
+class UnFlip_object : public FrameSynthesizer {
 public:
     UnFlip_object() : FrameSynthesizer("UnFlip") { resize(kDefaultSize); }
 };
 
-class DCT_object final : public FrameAnalyzer {
+class DCT_object : public FrameAnalyzer {
 public:
     DCT_object() : FrameAnalyzer("DCT") { resize(kDefaultSize); }
 
@@ -50,7 +50,7 @@ private:
     CosineTransform cosine_;
 };
 
-class IDCT_object final : public FrameSynthesizer {
+class IDCT_object : public FrameSynthesizer {
 public:
     IDCT_object() : FrameSynthesizer("IDCT") { resize(kDefaultSize); }
 
