@@ -120,7 +120,7 @@ TEST(Dyno, EnvelopeFollowsTheSideInputAtTheAttackAndReleaseRates) {
     dyno.setSideInput(0);
     dyno.setReleaseTime(200);
     EXPECT_NEAR(feed(dyno, Samples(200, 1)).back(), risen * std::exp(-2.2), 1e-6);
-    feed(dyno, Samples(10000, 1));
+    feed(dyno, Samples(7000, 1));
     EXPECT_EQ(dyno.tick(1), 0.0) << "the envelope sinks towards the denormals";
 }
 

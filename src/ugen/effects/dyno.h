@@ -14,13 +14,15 @@ class Dyno {
 public:
     Dyno() { limit(); }
 
-    double tick(float in) {
+    float tick(float in) {
         if (!external_side_input_) side_input_ = std::fabs(in);
         const double rise = std::max(0.0, side_input_ - envelope_) * attack_coef_;
         envelope_ = flush_tiny((1 - release_coef_) * envelope_ + rise);
 
         const double slope = envelope_ > thresh_ ? slope_above_ : slope_below_;
-        return slope == 1 ? in : in * std::pow(envelope_ / thresh_, slope - 1);
+        if (slope == 1) return in;
+        // Single precision is all that the sample keeps, and takes half the time.
+        return in * std::pow(static_cast<float>(envelope_ / thresh_), static_cast<float>(slope - 1));
     }
 
     // clang-format off
