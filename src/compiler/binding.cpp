@@ -130,7 +130,7 @@ Class_Declaration begin_ugen(Murvo_Env& env, std::string_view name, std::string_
                              const State_Info& state) {
     return {env,
             type_engine_import_ugen_begin(env, name, parent, env.global(), state.ctor, state.dtor, state.tick,
-                                          nullptr),
+                                          state.pmsg),
             state};
 }
 
@@ -138,7 +138,7 @@ Class_Declaration begin_uana(Murvo_Env& env, std::string_view name, std::string_
                              const State_Info& state) {
     return {env,
             type_engine_import_uana_begin(env, name, parent, env.global(), state.ctor, state.dtor, state.tick,
-                                          state.tock, nullptr),
+                                          state.tock, state.pmsg),
             state};
 }
 

@@ -17,6 +17,7 @@
 //
 //     tick(), tick(in) or tick(in, const TickInfo&)   the next sample; an empty std::optional is "invalid"
 //     tock(Murvo_UAna&, Murvo_UAnaBlobProxy&)         an analyzer's step; false is "invalid"
+//     pmsg(std::string_view)                          a message in words; false declines it
 //     orphaned()                                      the shred that made the unit has ended
 #pragma once
 

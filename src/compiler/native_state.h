@@ -23,6 +23,7 @@ struct State_Info {
     dl_dtor_fn dtor = nullptr;
     dl_tick_fn tick = nullptr;
     dl_tock_fn tock = nullptr;
+    dl_pmsg_fn pmsg = nullptr;
     dl_orphan_fn orphan = nullptr;
 };
 
@@ -136,6 +137,11 @@ State_Info state_info() {
         if constexpr (Ticks<State>) info.tick = tick_state<State>;
         if constexpr (requires(State state, Murvo_UAna unit) { state.tock(unit, unit.blobProxy()); }) {
             info.tock = tock_state<State>;
+        }
+        if constexpr (requires(State state) { state.pmsg(""); }) {
+            info.pmsg = [](Murvo_Object* self, const char* message, const Slot*, Murvo_VM_Shred*) {
+                return state_of<State>(*self).pmsg(message);
+            };
         }
         if constexpr (requires(State state) { state.orphaned(); }) {
             info.orphan = [](Murvo_UGen* self) {
