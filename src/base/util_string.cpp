@@ -1,6 +1,7 @@
 #include "base/util_string.h"
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,13 @@ std::string format(const char* pattern, ...) {
     std::string text = vformat(pattern, values);
     va_end(values);
     return text;
+}
+
+std::optional<int> leading_number(const std::string& text) {
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str()) return std::nullopt;
+    return std::clamp<long>(number, INT_MIN, INT_MAX);
 }
 
 std::string itoa(long n) {

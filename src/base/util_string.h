@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ namespace murvo {
 inline double printable(double x) {
     return std::isnan(x) ? std::fabs(x) : x;
 }
+
+/// The decimal integer that the text starts with, after any blanks and sign, limited to the range of an int.
+std::optional<int> leading_number(const std::string& text);
 
 std::string itoa(long n);
 /// Fixed-point notation with at most 32 decimals.

@@ -16,7 +16,7 @@ a_Program murvo_parse(std::string_view file_name, std::string_view text);
 /// Makes error lines name no file.
 void reset_parse();
 
-/// Opens a source file for reading. Failing that, tries once more with ".mz" appended to `path`, unless it
+/// Opens a regular file for reading. Failing that, tries once more with ".mz" appended to `path`, unless it
 /// holds that already. The caller closes the stream.
 std::FILE* open_cat_mz(std::string& path);
 

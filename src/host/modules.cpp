@@ -3,6 +3,8 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_compile.h"
 #include "host/exchange.h"
+#include "host/otf/otf_handler.h"
+#include "lib/machine_library.h"
 #include "lib/math_library.h"
 #include "lib/std_library.h"
 #include "toolkit/ugen_zil.h"
@@ -32,7 +34,8 @@ bool load_internal_modules(Murvo_Compiler& compiler) {
     load("module xform", "xform", xform_query);
     load("module extract", "extract", extract_query);
 
-    // if (!load("class 'machine'", "Machine", machine_query)) return false;
+    if (!load("class 'machine'", "Machine", machine_query)) return false;
+    machine_init(compiler, otf_process_msg);
 
     if (!load("class 'std'", "Std", libstd_query)) return false;
     if (!load("class 'math'", "Math", libmath_query)) return false;

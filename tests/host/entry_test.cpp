@@ -1,0 +1,175 @@
+// The built library, driven through its entry functions.
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/engine.h"
+#include "support/files.h"
+#include "support/wait.h"
+
+namespace murvo::test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing::UnorderedElementsAre;
+
+std::vector<float> ramp(size_t frames) {
+    std::vector<float> samples(2 * frames);
+    std::iota(samples.begin(), samples.end(), 1);
+    return samples;
+}
+
+/// One call of `pull_cb2`, of any length.
+std::vector<float> pull(Engine& engine, std::vector<float> samples) {
+    const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
+    EXPECT_EQ(pull_cb2(reinterpret_cast<char*>(samples.data()), static_cast<int>(samples.size() / 2)), 0);
+    return samples;
+}
+
+TEST(Entry, OnlyTheEntryFunctionsAreExported) {
+    const auto listing =
+        run_program({"nm", "-D", "--defined-only", "-j", built("murvo-dylibs/murvodylib.so")});
+    EXPECT_THAT(split_lines(listing.output),
+                UnorderedElementsAre("murvomain", "pull_cb2", "parse_score", "check_bang", "check_vals",
+                                     "inlet_set", "all_detach"));
+}
+
+TEST(Entry, TheEngineStartsOnceAndOnlyWithSensibleNumbers) {
+    Engine engine({.start = false});
+    const auto murvomain = engine.symbol<int(int, int)>("murvomain");
+    EXPECT_NE(murvomain(0, 44100), 0);
+    EXPECT_NE(murvomain(64, -1), 0);
+    EXPECT_FALSE(engine.run("1;"));
+    EXPECT_THAT(pull(engine, ramp(64)), Each(0));
+    EXPECT_EQ(engine.output(), "");
+
+    EXPECT_EQ(murvomain(64, 48000), 0);
+    EXPECT_NE(murvomain(32, 8000), 0);
+    EXPECT_TRUE(engine.run("adc => dac; <<< now, second >>>; 1::day => now;"));
+    EXPECT_THAT(pull(engine, ramp(64)), Each(0));
+    EXPECT_EQ(engine.output(), "");
+    EXPECT_EQ(pull(engine, ramp(64)), ramp(64));
+    EXPECT_THAT(engine.lines(), ElementsAre("0.000000 48000.000000"));
+}
+
+TEST(Entry, CallsOfAnyLengthPassAudioWithoutDelayOrLoss) {
+    Engine engine;
+    ASSERT_TRUE(engine.run("adc => dac; repeat (50) 1::samp => now; 1::day => now;"));
+    for (const size_t frames : {1, 63, 0, 65, 1000}) EXPECT_EQ(pull(engine, ramp(frames)), ramp(frames));
+    engine.run("<<< now >>>;");
+    engine.pull(1);
+    EXPECT_THAT(engine.lines(), ElementsAre("1129.000000 :(time)"));
+}
+
+TEST(Entry, AHaltSilencesTheRestOfTheBlockAndRefusesLaterScripts) {
+    Engine engine({.keep_alive = false});
+    ASSERT_TRUE(engine.run("adc => dac; 74::samp => now;"));
+    pull(engine, ramp(64));
+    std::vector<float> ten_frames = ramp(10);
+    ten_frames.resize(128);
+    EXPECT_EQ(pull(engine, ramp(64)), ten_frames);
+
+    // The graph is still pulled, and both cursors are at the start of a block again.
+    EXPECT_EQ(pull(engine, ramp(64)), ramp(64));
+    EXPECT_FALSE(engine.run("1;"));
+    EXPECT_THAT(engine.output(), HasSubstr("the virtual machine has stopped"));
+}
+
+TEST(Entry, AScriptThatWillNotRunIsRefusedWithALine) {
+    Engine engine;
+    EXPECT_FALSE(engine.run("1 +;"));
+    EXPECT_EQ(engine.symbol<int(const char*)>("parse_score")(nullptr), 1);
+    int accepted = 0;
+    while (accepted < 2000 && engine.run("1;")) ++accepted;
+    EXPECT_GE(accepted, 1022);
+    EXPECT_THAT(engine.lines(), ElementsAre(StartsWith("[max-msp]:line(1)"), HasSubstr("no text"),
+                                            HasSubstr("too many commands are waiting")));
+    engine.pull(64);
+    EXPECT_TRUE(engine.run("1;"));
+}
+
+TEST(Entry, ScriptsAreCompiledOnBothThreadsWhileAudioRuns) {
+    const TempFolder folder;
+    write_file("added.mz", "class B { \"b\" => string s; } B b; MaxMessage m; m.floatout(1);");
+    Engine engine;
+    ASSERT_TRUE(engine.run("public class A { int n[4]; \"a\" => string s; fun int f() { return 1; } }"));
+    constexpr size_t kScripts = 100;
+    const std::jthread main_thread([&] {
+        for (size_t i = 0; i < kScripts; ++i) {
+            EXPECT_TRUE(engine.run("A a; MaxMessage m; m.floatout(a.f()); Machine.add(\"added.mz\");"));
+        }
+    });
+    size_t values = 0;
+    EXPECT_TRUE(wait_until([&] {
+        engine.pull(256);
+        values = 0;
+        for (const auto& list : engine.lists()) values += list.size();
+        return values == 2 * kScripts;
+    }));
+}
+
+TEST(Entry, TheProcessMayEndWhileAudioRuns) {
+    const auto end_while_spinning = [] {
+        Engine& engine = *new Engine;
+        engine.run("<<< \"spinning\" >>>; while (true) \"a\" + 1 => string s;");
+        std::thread([&engine] {
+            for (;;) engine.pull(64);
+        }).detach();
+        wait_until([&] { return engine.printed("spinning"); });
+        std::exit(7);
+    };
+    EXPECT_EXIT(end_while_spinning(), testing::ExitedWithCode(7), "");
+}
+
+TEST(Exchange, BangsOfOneBlockAreOneBang) {
+    Engine engine;
+    ASSERT_TRUE(engine.run("MaxBang b; repeat (3) <<< b.bangout(5) >>>; 128::samp => now; b.bangout(0);"));
+    for (const int bangs : {1, 1, 2, 2}) {
+        engine.pull(64);
+        EXPECT_EQ(engine.bangs(), bangs);
+    }
+    EXPECT_THAT(engine.lines(), Each("0.000000 :(float)"));
+}
+
+TEST(Exchange, ABlockCarriesAThousandValuesAndThenOverwritesTheLast) {
+    Engine engine;
+    ASSERT_TRUE(
+        engine.run("MaxMessage m; for (1 => int i; i <= 1001; i++) m.floatout(i); "
+                   "128::samp => now; 0.1 => m.floatout;"));
+    engine.pull(256);
+    std::vector<float> first(1000);
+    std::iota(first.begin(), first.end(), 1);
+    first.back() = 1001;
+    EXPECT_THAT(engine.lists(), ElementsAre(first, ElementsAre(0.1f)));
+    const std::string warning =
+        "ruh roh! only 1000 vals allowed for each max/msp vector!\n"
+        "   I will overwrite the last element until the next vector...\n";
+    EXPECT_EQ(engine.output(), warning + warning);
+}
+
+TEST(Exchange, InletsHoldTheirLastValueAndThereAreTwenty) {
+    Engine engine;
+    EXPECT_TRUE(engine.set_inlet(1, 1));
+    EXPECT_TRUE(engine.set_inlet(1, 7.25));
+    EXPECT_TRUE(engine.set_inlet(20, -2, 30));
+    EXPECT_FALSE(engine.set_inlet(3, 0.5, 2));
+    for (const int outside : {INT32_MIN, 0, 21}) EXPECT_FALSE(engine.set_inlet(outside, 9, 30));
+    ASSERT_TRUE(
+        engine.run("MaxInlet i; <<< i.inletval(1), i.inletval(20), i.inletval(3), i.inletval(0), "
+                   "i.inletval(21), i.inletval(-2147483647 - 1) >>>;"));
+    engine.pull(64);
+    EXPECT_THAT(engine.lines(),
+                ElementsAre("You asked for a value from inlet #3, but you have only declared 2 inlets on the "
+                            "[murvo~] object.",
+                            "7.250000 -2.000000 0.000000 0.000000 0.000000 0.000000"));
+}
+
+}  // namespace
+}  // namespace murvo::test
