@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/audio/digitalio.h"
+#include "lib/midi/midi_port_table.h"
 #include "vm/frame_io.h"
 
 namespace murvo {
@@ -21,6 +22,8 @@ public:
 
     DigitalOut& digi_out() { return digital_out_; }
     DigitalIn& digi_in() { return digital_in_; }
+    MidiOut* midi_out(unsigned number) { return midi_outputs_.port(number); }
+    MidiIn* midi_in(unsigned number) { return midi_inputs_.port(number); }
 
     void configure(const Audio_Settings& settings) override;
     bool open() override { return initialize(blocking_); }
@@ -34,6 +37,8 @@ public:
 private:
     DigitalOut digital_out_;
     DigitalIn digital_in_;
+    MidiPortTable<MidiOut> midi_outputs_;
+    MidiPortTable<MidiIn> midi_inputs_;
     bool blocking_ = false;
     /// There is one driver, and only the holder that initialised it may shut it down.
     bool owns_driver_ = false;

@@ -1,0 +1,86 @@
+#include "lib/midi/midi_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "base/byte_order.h"
+#include "base/murvo_errmsg.h"
+
+namespace murvo {
+namespace {
+
+constexpr long kTimeOffset = sizeof(MidiMsg::data);
+constexpr long kRecordSize = kTimeOffset + sizeof(double);
+using Record = std::array<uint8_t, kRecordSize>;
+
+/// The open files of one class. Never destroyed, since a file may be closed as late as the process's exit.
+template <class File>
+MidiRecordFile::Registry& open_files() {
+    static auto& registry = *new MidiRecordFile::Registry;
+    return registry;
+}
+
+void close_all(MidiRecordFile::Registry& registry) {
+    while (!registry.empty()) (*registry.begin())->close();
+}
+
+}  // namespace
+
+bool MidiRecordFile::open(const std::string& path) {
+    close();
+    // A named pipe without a peer must not hold up the audio thread.
+    descriptor_ = ::open(path.c_str(), open_flags_ | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (descriptor_ < 0) return false;
+    if (registry_) registry_->insert(this);
+    return true;
+}
+
+bool MidiRecordFile::close() {
+    if (descriptor_ < 0) return false;
+    if (registry_) registry_->erase(this);
+    return ::close(std::exchange(descriptor_, -1)) == 0;
+}
+
+bool MidiRecordFile::write(const MidiMsg& message, double time) {
+    if (descriptor_ < 0) return false;
+    Record record;
+    std::ranges::copy(message.data, record.begin());
+    store_bytes(&record[kTimeOffset], time, std::endian::little);
+    return was_whole_record(::write(descriptor_, record.data(), record.size()));
+}
+
+bool MidiRecordFile::read(MidiMsg& message, double& time) {
+    if (descriptor_ < 0) return false;
+    Record record;
+    const long count = ::read(descriptor_, record.data(), record.size());
+    std::copy_n(record.begin(), std::clamp(count, 0L, kTimeOffset), message.data.begin());
+    if (!was_whole_record(count)) return false;
+    time = load_bytes<double>(&record[kTimeOffset], std::endian::little);
+    return true;
+}
+
+/// Steps back over a part of a record, which would put all later ones out of line.
+bool MidiRecordFile::was_whole_record(long transferred) {
+    if (transferred > 0 && transferred < kRecordSize) ::lseek(descriptor_, -transferred, SEEK_CUR);
+    return transferred == kRecordSize;
+}
+
+MidiRW::MidiRW() : MidiRecordFile(O_RDWR | O_CREAT, &open_files<MidiRW>()) {}
+
+MidiMsgOut::MidiMsgOut() : MidiRecordFile(O_WRONLY | O_CREAT | O_TRUNC, &open_files<MidiMsgOut>()) {}
+
+MidiMsgIn::MidiMsgIn() : MidiRecordFile(O_RDONLY, nullptr) {}
+
+void midirw_detach() {
+    EM_log(LOG_INFO, "detaching MIDI devices...");
+    close_all(open_files<MidiRW>());
+    out_detach();
+}
+
+void out_detach() {
+    close_all(open_files<MidiMsgOut>());
+}
+
+}  // namespace murvo
