@@ -4,8 +4,11 @@
 #include "compiler/murvo_compile.h"
 #include "host/exchange.h"
 #include "host/otf/otf_handler.h"
+#include "lib/hid/hid_classes.h"
 #include "lib/machine_library.h"
 #include "lib/math_library.h"
+#include "lib/midi/midi_classes.h"
+#include "lib/osc/ulib_opsc.h"
 #include "lib/std_library.h"
 #include "toolkit/ugen_zil.h"
 #include "ugen/uana_extract.h"
@@ -40,9 +43,8 @@ bool load_internal_modules(Murvo_Compiler& compiler) {
     if (!load("class 'std'", "Std", libstd_query)) return false;
     if (!load("class 'math'", "Math", libmath_query)) return false;
 
-    // if (!load("class 'opsc'", "opsc", opensoundcontrol_query)) return false;
-    // return init_class_Midi(env) && init_class_MidiRW(env) && init_class_HID(env);
-    return true;
+    if (!load("class 'opsc'", "opsc", opensoundcontrol_query)) return false;
+    return init_class_Midi(env) && init_class_MidiRW(env) && init_class_HID(env);
 }
 
 }  // namespace murvo

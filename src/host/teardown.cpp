@@ -12,6 +12,10 @@
 #include "host/entry.h"
 #include "lib/console/keyboard.h"
 #include "lib/console/line_event.h"
+#include "lib/hid/hid_manager.h"
+#include "lib/midi/midi_files.h"
+#include "lib/midi/midiio_rtmidi.h"
+#include "lib/osc/udp_listener.h"
 #include "toolkit/files/wv_out.h"
 #include "vm/io_file.h"
 
@@ -24,14 +28,14 @@ void all_detach() {
     zil::zil_detach();
     fileio_detach();
 
-    // MIDI record files.
+    midirw_detach();
 
     KBHitManager::shutdown();
     console_input_detach();
 
-    // HID devices.
-
-    // OSC listeners.
+    HidInManager::cleanup();
+    osc_detach();
+    midi_detach();
 }
 
 void murvo::signal_int(int) {

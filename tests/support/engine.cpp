@@ -1,5 +1,7 @@
 #include "support/engine.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -35,13 +37,19 @@ float Audio::peak() const {
 }
 
 Engine::Engine(const EngineOptions& options)
-    : options_(options), module_(link_engine()), block_(options.block * kChannels) {
+    : options_(options),
+      module_(options.linked_in ? nullptr : link_engine()),
+      block_(options.block * kChannels) {
     if (!options.start) return;
     if (symbol<int(int, int)>("murvomain")(options.block, options.rate) != 0 ||
         (options.keep_alive && !run("9999.0::second => now;"))) {
         throw std::runtime_error("the engine did not start");
     }
     exchange_block();
+}
+
+void* Engine::address_of(const std::string& name) const {
+    return options_.linked_in ? dlsym(RTLD_DEFAULT, name.c_str()) : find_symbol<void>(module_, name);
 }
 
 bool Engine::run(const std::string& text) {

@@ -32,6 +32,8 @@ struct EngineOptions {
     bool keep_alive = true;
     /// Calls `murvomain` and takes the first block, which is always silent.
     bool start = true;
+    /// In place of a private copy, drives the engine that the test program itself holds and exports.
+    bool linked_in = false;
 };
 
 class Engine {
@@ -71,10 +73,11 @@ public:
     /// An exported function or variable, or null: `symbol<int(char*, int)>("pull_cb2")`.
     template <class T>
     T* symbol(const std::string& name) const {
-        return find_symbol<T>(module_, name);
+        return reinterpret_cast<T*>(address_of(name));
     }
 
 private:
+    void* address_of(const std::string& name) const;
     /// Computes `block_` in place and collects what the scripts sent.
     void exchange_block();
 

@@ -1,0 +1,88 @@
+// Other MIDI software, as the engine would meet it: ports of its own on the same back end.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "lib/midi/midi_client.h"
+#include "support/wait.h"
+
+namespace murvo::test {
+
+using Bytes = std::vector<unsigned char>;
+
+/// A new connection takes a moment to carry anything. This message, a tune request, is sent until it does.
+inline constexpr unsigned char kProbe = 0xF6;
+
+/// The number under which a client of this kind sees the named port, once it does.
+template <class Client>
+int port_number(const std::string& name) {
+    const auto client = make_midi_client<Client>();
+    int found = -1;
+    wait_until([&] {
+        for (unsigned n = 0; n < client->getPortCount(); ++n) {
+            if (client->getPortName(n).find(name) != std::string::npos) found = n;
+        }
+        return found >= 0;
+    });
+    return found;
+}
+
+class MidiKeyboard {
+public:
+    explicit MidiKeyboard(const std::string& name = "test keys") : name_(name) {
+        out_->openVirtualPort(name);
+    }
+    int number() const { return port_number<RtMidiIn>(name_); }
+    void play(const Bytes& bytes) { out_->sendMessage(&bytes); }
+
+private:
+    std::string name_;
+    std::unique_ptr<RtMidiOut, MidiClientCloser> out_{make_midi_client<RtMidiOut>().release()};
+};
+
+class MidiSynth {
+public:
+    MidiSynth() {
+        in_->ignoreTypes(false, false, false);
+        in_->setCallback(
+            [](double, Bytes* bytes, void* self) { static_cast<MidiSynth*>(self)->hear(*bytes); }, this);
+        in_->openVirtualPort("test synth");
+    }
+    int number() const { return port_number<RtMidiOut>("test synth"); }
+
+    bool wait_for_connection(auto send_probe) {
+        return wait_until([&] {
+            send_probe();
+            return probed_.load();
+        });
+    }
+
+    std::vector<Bytes> wait_for(size_t messages) {
+        wait_until([&] { return heard().size() >= messages; });
+        return heard();
+    }
+
+    /// All but the probes.
+    std::vector<Bytes> heard() {
+        std::scoped_lock lock(mutex_);
+        return heard_;
+    }
+
+private:
+    void hear(const Bytes& bytes) {
+        std::scoped_lock lock(mutex_);
+        if (bytes == Bytes{kProbe}) {
+            probed_ = true;
+        } else {
+            heard_.push_back(bytes);
+        }
+    }
+
+    std::atomic<bool> probed_ = false;
+    std::mutex mutex_;
+    std::vector<Bytes> heard_;
+    std::unique_ptr<RtMidiIn> in_ = make_midi_client<RtMidiIn>();
+};
+
+}  // namespace murvo::test

@@ -1,0 +1,151 @@
+// MIDI through real ports, on a JACK server where the machine has nothing else.
+#include <gmock/gmock.h>
+
+#include "base/util_string.h"
+#include "host/audio/bbq.h"
+#include "midi/midi_peer.h"
+#include "support/engine.h"
+#include "support/jack_server.h"
+
+namespace murvo::test {
+namespace {
+
+using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class Ports : public testing::Test {
+protected:
+    /// The ports must close while the server still runs.
+    ~Ports() override { midi_detach(); }
+
+    JackServer jack;
+};
+
+TEST_F(Ports, EachMessageGoesOutWithTheBytesThatItsStatusNeeds) {
+    MidiSynth synth;
+    MidiOut out;
+    ASSERT_TRUE(out.open(synth.number()));
+    ASSERT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
+    for (const int sent :
+         {out.noteon(1, 60, 100), out.noteoff(1, 60, 0), out.polypress(2, 60, 9), out.ctrlchange(3, 7, 127),
+          out.progchange(4, 5), out.chanpress(5, 6), out.pitchbend(6, 8193), out.allnotesoff(7),
+          out.send(0xF2, 1, 2), out.send(0xF3, 1, 2), out.send(0xFA, 1, 2)}) {
+        EXPECT_EQ(sent, 3);
+    }
+    const std::vector<Bytes> expected = {{0x91, 60, 100}, {0x81, 60, 0}, {0xA2, 60, 9}, {0xB3, 7, 127},
+                                         {0xC4, 5},       {0xD5, 6},     {0xE6, 1, 64}, {0xB7, 123, 0},
+                                         {0xF2, 1, 2},    {0xF3, 1},     {0xFA}};
+    EXPECT_EQ(synth.wait_for(expected.size()), expected);
+
+    EXPECT_TRUE(out.close());
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.noteon(0, 60, 1), 0);
+}
+
+TEST_F(Ports, ReadersShareAPortUntilTheyMoveToAnother) {
+    MidiKeyboard upper("upper keys"), lower("lower keys");
+    MidiIn stays, moves;
+    ASSERT_TRUE(stays.open(upper.number()) && moves.open(upper.number()));
+    ASSERT_TRUE(wait_until([&] {
+        upper.play({0x90, 1, 1});
+        return !stays.empty() && !moves.empty();
+    }));
+
+    ASSERT_TRUE(moves.open(lower.number()));
+    EXPECT_THAT(moves.name(), HasSubstr("lower keys"));
+    upper.play({0xC0, 5});
+    MidiMsg message;
+    EXPECT_TRUE(wait_until([&] { return stays.recv(message) && message == MidiMsg(0xC0, 5, 0); }));
+    EXPECT_TRUE(moves.empty());
+}
+
+TEST_F(Ports, AreListedAndThoseBeyondTheListAreRefused) {
+    const CapturedOutput printed;
+    const MidiKeyboard keys;
+    const MidiSynth synth;
+    const int input = keys.number(), output = synth.number();
+    probeMidiIn();
+    probeMidiOut();
+    EXPECT_FALSE(MidiIn().open(1000));
+    EXPECT_FALSE(MidiOut().open(INT32_MAX));
+    EXPECT_THAT(
+        split_lines(printed.text()),
+        AllOf(Contains(HasSubstr(" MIDI inputs )------")), Contains(HasSubstr(" MIDI outputs )-----")),
+              Contains(AllOf(StartsWith(format("[murvo]:     [%d] : \"", input)), HasSubstr("test keys"))),
+              Contains(AllOf(StartsWith(format("[murvo]:     [%d] : \"", output)), HasSubstr("test synth"))),
+              Contains("[murvo]: MidiIn: couldn't open MIDI port 1000..."),
+              Contains("[murvo]: MidiOut: couldn't open MIDI port 2147483647...")));
+}
+
+TEST_F(Ports, TheAudioHolderOpensEachOnce) {
+    const MidiKeyboard keys;
+    const MidiSynth synth;
+    BBQ holder;
+    const MidiIn* in = holder.midi_in(keys.number());
+    ASSERT_TRUE(in && in->good());
+    EXPECT_EQ(holder.midi_in(keys.number()), in);
+    EXPECT_NE(holder.midi_out(synth.number()), nullptr);
+
+    MidiPortTable<MidiOut> table;
+    EXPECT_FALSE(table.port(1023) || table.port(1023) || table.port(1024));
+    EXPECT_EQ(table.failures(1023), 2);
+    EXPECT_EQ(table.failures(1024), 0);
+}
+
+TEST_F(Ports, AScriptTransposesFromOnePortToAnother) {
+    MidiKeyboard keys;
+    MidiSynth synth;
+    Engine engine;
+    ASSERT_TRUE(engine.run(format("%d => int keys; %d => int synth;", keys.number(), synth.number()) + R"(
+        MidiIn in;
+        MidiOut out;
+        MidiMsg msg;
+        now + 1::week => msg.when;
+        null @=> MidiMsg @ nothing;
+        <<< in.open(keys), out.open(synth), in.good(), out.good(), in.num() == keys, out.num() == synth >>>;
+        <<< in.name(), out.name() >>>;
+        while (true) {
+            in => now;
+            in.recv(nothing);
+            while (in.recv(msg)) {
+                256 + 12 +=> msg.data2;
+                if (out.send(msg) != 3 || msg.when < now) <<< "wrong", "" >>>;
+            }
+        }
+    )"));
+    ASSERT_TRUE(synth.wait_for_connection([&] {
+        keys.play({kProbe});
+        engine.pull(1);
+    }));
+    keys.play({0x90, 60, 100});
+    keys.play({0xC1, 5});
+    ASSERT_TRUE(engine.play_until([&] { return synth.heard().size() >= 2; }));
+    EXPECT_THAT(synth.heard(), ElementsAre(Bytes{0x90, 72, 100}, Bytes{0xC1, 17}));
+    EXPECT_THAT(engine.lines(),
+                ElementsAre("1 1 1 1 1 1", AllOf(HasSubstr("test keys"), HasSubstr("test synth"))));
+}
+
+TEST(InputCallback, KeepsThreeBytesAndDropsActiveSensing) {
+    const auto ring = make_device_ring<MidiMsg>();
+    RingReader<MidiMsg> reader(nullptr);
+    reader.join(ring);
+    for (Bytes bytes : {Bytes{0xFE}, Bytes{0xF0, 1, 2, 3, 0xF7}, Bytes{0x90, 0xFE, 0xFE}}) {
+        MidiInManager::cb_midi_input(0, &bytes, ring.get());
+    }
+    std::vector<MidiMsg> received;
+    for (MidiMsg message; reader.recv(message);) received.push_back(message);
+    EXPECT_THAT(received, ElementsAre(MidiMsg(0xF0, 1, 2), MidiMsg(0x90, 0xFE, 0xFE)));
+}
+
+TEST(NoMidiSystem, OpeningFailsWithItsLine) {
+    setenv("JACK_DEFAULT_SERVER", "no such server", true);
+    const CapturedOutput printed;
+    EXPECT_FALSE(MidiIn().open(999));
+    EXPECT_THAT(printed.err(), HasSubstr("MidiIn: couldn't open MIDI port 999...\n"));
+}
+
+}  // namespace
+}  // namespace murvo::test
