@@ -8,6 +8,41 @@
 namespace murvo {
 namespace {
 
+// clang-format off
+double sin_impl(double x) { return std::sin(x); }
+double cos_impl(double x) { return std::cos(x); }
+double tan_impl(double x) { return std::tan(x); }
+double asin_impl(double x) { return std::asin(x); }
+double acos_impl(double x) { return std::acos(x); }
+double atan_impl(double x) { return std::atan(x); }
+double atan2_impl(double y, double x) { return std::atan2(y, x); }
+double sinh_impl(double x) { return std::sinh(x); }
+double cosh_impl(double x) { return std::cosh(x); }
+double tanh_impl(double x) { return std::tanh(x); }
+double hypot_impl(double x, double y) { return std::hypot(x, y); }
+double pow_impl(double x, double y) { return std::pow(x, y); }
+double sqrt_impl(double x) { return std::sqrt(x); }
+double exp_impl(double x) { return std::exp(x); }
+double log_impl(double x) { return std::log(x); }
+double log10_impl(double x) { return std::log10(x); }
+double log2_impl(double x) { return std::log(x) / std::numbers::ln2; }
+double floor_impl(double x) { return std::floor(x); }
+double ceil_impl(double x) { return std::ceil(x); }
+double round_impl(double x) { return std::round(x); }
+double trunc_impl(double x) { return std::trunc(x); }
+double fmod_impl(double x, double y) { return std::fmod(x, y); }
+double remainder_impl(double x, double y) { return std::remainder(x, y); }
+double min_impl(double x, double y) { return x < y ? x : y; }
+double max_impl(double x, double y) { return x > y ? x : y; }
+bool isinf_impl(double x) { return std::isinf(x); }
+bool isnan_impl(double x) { return std::isnan(x); }
+
+double re_impl(Complex value) { return value.re; }
+double im_impl(Complex value) { return value.im; }
+double modulus_impl(Polar value) { return value.modulus; }
+double phase_impl(Polar value) { return value.phase; }
+// clang-format on
+
 /// Converts as many pairs as both arrays hold, and cuts the target to that size.
 int convert_pairs(const char* function, Murvo_Array16* from, Murvo_Array16* to, auto convert) {
     if (!from || !to) {
@@ -35,43 +70,42 @@ int ptor_impl(Murvo_Array16* from, Murvo_Array16* to) {
 }
 
 void add_real_functions(Binding<void>& math) {
-    math.function("float sin(float x)", [](double x) { return std::sin(x); })
-        .function("float cos(float x)", [](double x) { return std::cos(x); })
-        .function("float tan(float x)", [](double x) { return std::tan(x); })
-        .function("float asin(float x)", [](double x) { return std::asin(x); })
-        .function("float acos(float x)", [](double x) { return std::acos(x); })
-        .function("float atan(float x)", [](double x) { return std::atan(x); })
-        .function("float atan2(float y, float x)", [](double y, double x) { return std::atan2(y, x); })
-        .function("float sinh(float x)", [](double x) { return std::sinh(x); })
-        .function("float cosh(float x)", [](double x) { return std::cosh(x); })
-        .function("float tanh(float x)", [](double x) { return std::tanh(x); })
-        .function("float hypot(float x, float y)", [](double x, double y) { return std::hypot(x, y); })
-        .function("float pow(float x, float y)", [](double x, double y) { return std::pow(x, y); })
-        .function("float sqrt(float x)", [](double x) { return std::sqrt(x); })
-        .function("float exp(float x)", [](double x) { return std::exp(x); })
-        .function("float log(float x)", [](double x) { return std::log(x); })
-        .function("float log10(float x)", [](double x) { return std::log10(x); })
-        .function("float log2(float x)", [](double x) { return std::log(x) / std::numbers::ln2; })
-        .function("float floor(float x)", [](double x) { return std::floor(x); })
-        .function("float ceil(float x)", [](double x) { return std::ceil(x); })
-        .function("float round(float x)", [](double x) { return std::round(x); })
-        .function("float trunc(float x)", [](double x) { return std::trunc(x); })
-        .function("float fmod(float x, float y)", [](double x, double y) { return std::fmod(x, y); })
-        .function("float remainder(float x, float y)",
-                  [](double x, double y) { return std::remainder(x, y); })
-        .function("float min(float x, float y)", [](double x, double y) { return x < y ? x : y; })
-        .function("float max(float x, float y)", [](double x, double y) { return x > y ? x : y; })
-        .function("int isinf(float x)", [](double x) { return std::isinf(x); })
-        .function("int isnan(float x)", [](double x) { return std::isnan(x); })
+    math.function<&sin_impl>("float sin(float x)")
+        .function<&cos_impl>("float cos(float x)")
+        .function<&tan_impl>("float tan(float x)")
+        .function<&asin_impl>("float asin(float x)")
+        .function<&acos_impl>("float acos(float x)")
+        .function<&atan_impl>("float atan(float x)")
+        .function<&atan2_impl>("float atan2(float y, float x)")
+        .function<&sinh_impl>("float sinh(float x)")
+        .function<&cosh_impl>("float cosh(float x)")
+        .function<&tanh_impl>("float tanh(float x)")
+        .function<&hypot_impl>("float hypot(float x, float y)")
+        .function<&pow_impl>("float pow(float x, float y)")
+        .function<&sqrt_impl>("float sqrt(float x)")
+        .function<&exp_impl>("float exp(float x)")
+        .function<&log_impl>("float log(float x)")
+        .function<&log10_impl>("float log10(float x)")
+        .function<&log2_impl>("float log2(float x)")
+        .function<&floor_impl>("float floor(float x)")
+        .function<&ceil_impl>("float ceil(float x)")
+        .function<&round_impl>("float round(float x)")
+        .function<&trunc_impl>("float trunc(float x)")
+        .function<&fmod_impl>("float fmod(float x, float y)")
+        .function<&remainder_impl>("float remainder(float x, float y)")
+        .function<&min_impl>("float min(float x, float y)")
+        .function<&max_impl>("float max(float x, float y)")
+        .function<&isinf_impl>("int isinf(float x)")
+        .function<&isnan_impl>("int isnan(float x)")
         .function<&nextpow2>("int nextpow2(int n)")
         .function<&ensurepow2>("int ensurePow2(int n)");
 }
 
 void add_complex_functions(Binding<void>& math) {
-    math.function("float re(complex value)", [](Complex value) { return value.re; })
-        .function("float im(complex value)", [](Complex value) { return value.im; })
-        .function("float mag(polar value)", [](Polar value) { return value.modulus; })
-        .function("float phase(polar value)", [](Polar value) { return value.phase; })
+    math.function<&re_impl>("float re(complex value)")
+        .function<&im_impl>("float im(complex value)")
+        .function<&modulus_impl>("float mag(polar value)")
+        .function<&phase_impl>("float phase(polar value)")
         .function<&rtop_impl>("int rtop(complex[] from, polar[] to)")
         .function<&ptor_impl>("int ptor(polar[] from, complex[] to)");
 }
