@@ -47,11 +47,11 @@ Signal mandolin_pluck(size_t size) {
     return signal;
 }
 
-/// A hard mallet on wood: a fall through all pitches within a few milliseconds. Its spectrum has no gaps,
-/// so a bar of any pitch finds its own.
+/// A hard mallet on wood: a fall through all pitches within a millisecond. Its spectrum has no gaps,
+/// so a bar of any pitch finds its own. The longer the fall, the louder the bar.
 Signal strike(size_t size) {
-    constexpr double kCycles = 6;
-    constexpr double kFallSamples = 20;
+    constexpr double kCycles = 1.5;
+    constexpr double kFallSamples = 4;
     Signal signal(size);
     for (size_t i = 0; i < size; ++i) {
         const double left = std::exp(-(i / kFallSamples));
