@@ -27,15 +27,20 @@ bool declare_instrument_base(Murvo_Env& env) {
         .end();
 }
 
+bool declare_instruments(Murvo_Env& env) {
+    return declare_strings(env) && declare_winds(env) && declare_percussion(env) && declare_voices(env) &&
+           declare_fm(env);
+}
+
 }  // namespace
 
 bool zil_query(Murvo_DL_Query* query) {
     Murvo_Env& env = *Murvo_Env::instance();
     Zil::setSampleRate(query->srate);
     prepare_wave_tables();
-    return declare_instrument_base(env) && declare_shakers(env) && declare_delays(env) &&
-           declare_envelopes(env) && declare_filters(env) && declare_effects(env) && declare_sources(env) &&
-           declare_files(env);
+    return declare_instrument_base(env) && declare_instruments(env) && declare_shakers(env) &&
+           declare_delays(env) && declare_envelopes(env) && declare_filters(env) && declare_effects(env) &&
+           declare_sources(env) && declare_files(env);
 }
 
 }  // namespace murvo::zil

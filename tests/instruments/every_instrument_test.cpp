@@ -107,7 +107,7 @@ const std::map<std::string, double> kPhraseEnergies = {
 
 struct EveryInstrument : InstrumentTest, testing::WithParamInterface<Instrument> {
     const Instrument& kind = GetParam();
-    const std::unique_ptr<Instrmnt> owned = (seed_random(1), kind.make());
+    const std::unique_ptr<Instrmnt> owned = kind.make();
     Instrmnt& instrument = *owned;
 };
 

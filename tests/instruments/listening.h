@@ -40,8 +40,10 @@ Signal note(Instrument&& instrument, double hz, double amplitude = 0.5, size_t s
     return take(instrument, samples);
 }
 
-/// Keeps what is printed.
+/// Makes the noise the same on every run, and keeps what is printed.
 struct InstrumentTest : testing::Test {
+    InstrumentTest() { seed_random(1); }
+
     /// The lines since the last call, less the prefix that most of them have.
     std::vector<std::string> complaints() {
         constexpr std::string_view kPrefix = "[murvo](via ZIL): ";

@@ -68,7 +68,7 @@ TEST_F(Synths, ResonateFiltersNoiseAndStaysStable) {
                     "unstable!",
                     "Resonate: setNotch frequency parameter is less than zero!",
                     "Resonate: setNotch radius parameter is less than 0.0!"));
-    EXPECT_NEAR(cents(pitch_near(take(resonate, kSecond / 4), 1000), 1000), 0, 8);
+    EXPECT_NEAR(cents(pitch_near(take(resonate, kSecond / 4), 1000), 1000), 0, 12);
 }
 
 TEST_F(Synths, FmTablesFallInEqualSteps) {

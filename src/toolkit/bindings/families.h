@@ -15,6 +15,13 @@ bool declare_filters(Murvo_Env& env);
 bool declare_shakers(Murvo_Env& env);
 bool declare_sources(Murvo_Env& env);
 
+// The instruments, which need ZilInstrument first.
+bool declare_fm(Murvo_Env& env);
+bool declare_percussion(Murvo_Env& env);
+bool declare_strings(Murvo_Env& env);
+bool declare_voices(Murvo_Env& env);
+bool declare_winds(Murvo_Env& env);
+
 /// The toolkit's biquad and formant sweep. The engine does not declare them: its `BiQuad` is another.
 bool declare_resonators(Murvo_Env& env, const char* biquadName, const char* formantName);
 
