@@ -31,6 +31,10 @@ if(MURVO_SANITIZE)
     add_link_options(-fsanitize=${MURVO_SANITIZE})
 endif()
 
+if(MURVO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -12,7 +12,8 @@ namespace murvo::test {
 inline std::vector<const Murvo_Type*> native_classes() {
     std::vector<const Murvo_Type*> classes;
     for (const Murvo_Type* type : Murvo_Env::instance()->global()->get_types()) {
-        if (type->info && !type->info->obj_v_table.funcs.empty() && type->name[0] != '@') classes.push_back(type);
+        if (type->info && !type->info->obj_v_table.funcs.empty() && type->name[0] != '@')
+            classes.push_back(type);
     }
     std::ranges::sort(classes, {}, &Murvo_Type::name);
     return classes;

@@ -27,8 +27,20 @@ constexpr const char* kPrelude = R"(
     fun string no_string() { return null; }
 )";
 
-const Texts kFloats = {"0.0",  "0.5",     "1.0",   "(-1.0)", "128.0", "44100.0", "3000000000.0",
-                       "huge", "(-huge)", "(vast * vast)", "(1.0 / vast / vast)", "inf", "(-inf)", "nan"};
+const Texts kFloats = {"0.0",
+                       "0.5",
+                       "1.0",
+                       "(-1.0)",
+                       "128.0",
+                       "44100.0",
+                       "3000000000.0",
+                       "huge",
+                       "(-huge)",
+                       "(vast * vast)",
+                       "(1.0 / vast / vast)",
+                       "inf",
+                       "(-inf)",
+                       "nan"};
 
 Texts extremes_of(const Murvo_Type& type) {
     const auto each_float = [](const std::string& before, const std::string& after) {
@@ -46,7 +58,8 @@ Texts extremes_of(const Murvo_Type& type) {
     // The one real text is also an address, so that nothing is ever sent off this machine.
     case te_string: return {"no_string()", "\"\"", "\"127.0.0.1\""};
     case te_array: {
-        Texts arrays = {"null", "new " + type.name + "[0]", "new " + type.name + "[1]", "new " + type.name + "[3000]"};
+        Texts arrays = {"null", "new " + type.name + "[0]", "new " + type.name + "[1]",
+                        "new " + type.name + "[3000]"};
         for (const std::string& value : extremes_of(*type.array_type)) {
             arrays.push_back("[" + value + ", " + value + ", " + value + ", " + value + "]");
         }
