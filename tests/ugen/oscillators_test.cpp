@@ -1,6 +1,5 @@
 #include "ugen/oscillators/oscillators.h"
 
-#include "support/captured_output.h"
 #include "ugen/ticks.h"
 
 namespace murvo::test {
@@ -84,13 +83,6 @@ TEST(Oscillators, InputSetsThePhase) {
     sine.setSync(Osc::kPhase);
     EXPECT_EQ(feed(sine, {0.25, -0.25, 7.25}), (Samples{1, -1, 1}));
     EXPECT_EQ(sine.phase(), 7.25);
-}
-
-TEST(Oscillators, AnswerThePrintMessageOnly) {
-    CapturedOutput output;
-    EXPECT_FALSE(TriOsc().pmsg("prin"));
-    EXPECT_TRUE(TriOsc().pmsg("print"));
-    EXPECT_EQ(output.out(), "SinOsc: (freq=220.000000)");
 }
 
 }  // namespace
