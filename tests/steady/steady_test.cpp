@@ -77,7 +77,8 @@ TEST(SteadyPatch, OfEveryKindOfUnitNeitherAllocatesNorLocks) {
         const std::string unit = "unit" + type->name;
         script += type->name + " " + unit + " => dac;";
         if (type->ugen_info->num_ins > 0) script += "input => " + unit + ";";
-        if (type_engine_find_value(type, "noteOn")) script += unit + ".noteOn(0.8);";
+        const char* note = type->name == "Mesh2D" ? ".noteOn(220, 0.8);" : ".noteOn(0.8);";
+        if (type_engine_find_value(type, "noteOn")) script += unit + note;
     }
     script += R"(
         unitSndBuf.read("special:dope"); unitSndBuf.loop(1); unitWaveLoop.path("special:sinewave");
