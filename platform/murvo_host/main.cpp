@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "base/murvo_errmsg.h"
 #include "platform/murvo_host/audio_thread.h"
@@ -21,20 +23,19 @@ using namespace std::chrono_literals;
 constexpr auto kTurnTime = 5ms;
 /// How long a rendering waits for more of its piped messages before it begins.
 constexpr auto kQuietInputTime = 200ms;
-constexpr unsigned kSecondsToStop = 10;
+/// After an interrupt: how long the audio thread has to stop, and how long the whole program has.
+constexpr auto kTimeToStopAudio = 5s;
+constexpr unsigned kSecondsToExit = 30;
 constexpr int kStatusOfSignals = 128;
 
 std::atomic<int> g_interrupt = 0;
 
 void handle_signals() {
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(number, [](int received) { g_interrupt = received; });
+        std::signal(number, [](int received) {
+            if (!g_interrupt.exchange(received)) alarm(kSecondsToExit);
+        });
     }
-    std::signal(SIGALRM, [](int) {
-        constexpr std::string_view kLine = "murvo-host: a script never lets time pass; giving up on it\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine.data(), kLine.size());
-        _exit(EXIT_FAILURE);
-    });
     // Neither a reader that has gone nor being put in the background may stop the sound.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTTIN, SIG_IGN);
@@ -65,6 +66,17 @@ private:
     std::string unread_;
 };
 
+/// A script that never lets time pass keeps the audio thread for ever. Exiting without waiting for the
+/// thread has the engine stop that script and complete its files.
+void stop(std::unique_ptr<AudioThread> audio) {
+    std::packaged_task<void()> stopping([&] { audio.reset(); });
+    const std::future<void> stopped = stopping.get_future();
+    std::thread(std::move(stopping)).detach();
+    if (stopped.wait_for(kTimeToStopAudio) == std::future_status::ready) return;
+    print_err("murvo-host: a script never lets time pass; giving up on it\n");
+    std::exit(EXIT_FAILURE);
+}
+
 int run(Options options) {
     std::optional<InputFile> input;
     if (options.in) {
@@ -85,9 +97,7 @@ int run(Options options) {
         lines.serve(kTurnTime);
         patch.run_deferred();
     }
-    alarm(kSecondsToStop);
-    audio.reset();
-    alarm(0);
+    stop(std::move(audio));
     patch.run_deferred();
 
     // An interrupt is how playing ends, but it leaves a rendering shorter than was asked for.

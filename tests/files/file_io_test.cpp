@@ -1,7 +1,8 @@
-// What scripts cannot arrange for themselves: pipes, a full disk and the end of the process.
+// What scripts cannot arrange for themselves: pipes, a full disk, a lack of threads and the end of the process.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -59,6 +60,17 @@ TEST_F(FileIO, BufferedTextThatDoesNotFitIsReported) {
             f.open("b.txt", FileIO.WRITE); f <= "long"; f.close();)");
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_THAT(engine.lines(), ElementsAre(kFailedWrite, kFailedWrite));
+}
+
+TEST_F(FileIO, WithoutAWorkerTheShredGoesOn) {
+    pthread_attr_t usual, impossible;
+    pthread_getattr_default_np(&usual);
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, size_t{1} << 60);
+    pthread_setattr_default_np(&impossible);
+    play(R"(f.open("a.txt"); f.mode(IO.MODE_ASYNC); f.write("lost"); <<< f.tell() >>>;)");
+    pthread_setattr_default_np(&usual);
+    EXPECT_THAT(engine.lines(), ElementsAre("(FileIO): failed to start thread for asynchronous mode I/O", "0 :(int)"));
 }
 
 TEST_F(FileIO, OpenFilesAreWrittenAtExit) {

@@ -138,6 +138,16 @@ TEST_F(MurvoHost, AnInterruptCompletesTheFiles) {
     EXPECT_EQ(sample_bytes + 44, fs::file_size("out.wav"));
 }
 
+TEST_F(MurvoHost, AnInterruptEndsAnEndlessLoopToo) {
+    write_file("stuck.mz", "fun void spin() { while (true) {} } spork ~ spin();" + std::string(kNoteTaker));
+    ChildProcess program(host({"stuck.mz", "--out", "out.wav"}));
+    ASSERT_TRUE(program.wait_for_output("playing"));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(), 1) << program.output();
+    EXPECT_THAT(program.output(), HasSubstr("a script never lets time pass"));
+    EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
 TEST_F(MurvoHost, WithoutASoundDeviceItNamesTheWayOut) {
     if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
     setenv("JACK_DEFAULT_SERVER", "murvo-no-such-server", true);
