@@ -1,4 +1,5 @@
-// What scripts cannot arrange for themselves: pipes, a full disk, a lack of threads and the end of the process.
+// What scripts cannot arrange for themselves: pipes, a full disk, a lack of threads and the end of the
+// process.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -70,7 +71,8 @@ TEST_F(FileIO, WithoutAWorkerTheShredGoesOn) {
     pthread_setattr_default_np(&impossible);
     play(R"(f.open("a.txt"); f.mode(IO.MODE_ASYNC); f.write("lost"); <<< f.tell() >>>;)");
     pthread_setattr_default_np(&usual);
-    EXPECT_THAT(engine.lines(), ElementsAre("(FileIO): failed to start thread for asynchronous mode I/O", "0 :(int)"));
+    EXPECT_THAT(engine.lines(),
+                ElementsAre("(FileIO): failed to start thread for asynchronous mode I/O", "0 :(int)"));
 }
 
 TEST_F(FileIO, OpenFilesAreWrittenAtExit) {
