@@ -96,6 +96,9 @@ TEST_F(Percussion, BandedWGSustainsUnderABow) {
     BandedWG glass;
     glass.setPreset(2);
     glass.controlChange(BandedWG::kBowPressure, 64);
+    glass.controlChange(BandedWG::kIntegration, 1);
+    glass.pluck(kNaN);  // The bow must not remember this.
+    take(glass, 500);
     note(glass, 441, 0.8, 2 * kSecond);
     const Signal bowed = take(glass, kSecond / 4);
     EXPECT_GT(peak(bowed), 0.05);

@@ -200,7 +200,7 @@ private:
 
     /// What the bow gives to each band.
     double bowInput() {
-        feedbackSum_ = integrationConstant_ == 0 ? 0.0 : flush_tiny(integrationConstant_ * feedbackSum_);
+        feedbackSum_ = flushToZero(integrationConstant_ * feedbackSum_);
         for (const Band& band : bandsInUse()) feedbackSum_ += loopGain_.value() * band.line.lastOut();
         if (motionMode_) {
             bowSpeed_ = flushToZero(0.9995 * bowSpeed_ + bowPush_);
