@@ -3,29 +3,17 @@
 #include "host/entry.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 #include "base/murvo_errmsg.h"
 #include "host/audio/digitalio.h"
 #include "host/engine.h"
+#include "host/exception_guard.h"
 
 namespace murvo {
 namespace {
 
 constexpr uint32_t kChannels = 2;
 constexpr uint32_t kBuffers = 8;
-
-/// Whether `work` succeeded. An exception, as when memory runs out, counts as a failure.
-bool succeeds(auto work) {
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        // The engine's own printing needs memory.
-        std::fprintf(stderr, "[murvo]: internal error: %s\n", error.what());
-        return false;
-    }
-}
 
 bool start(uint32_t buffer_size, uint32_t sample_rate) {
     EM_setlog(LOG_CORE);

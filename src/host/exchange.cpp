@@ -10,6 +10,7 @@
 #include "compiler/binding.h"
 #include "frontend/murvo_env.h"
 #include "host/entry.h"
+#include "host/exception_guard.h"
 
 namespace murvo {
 namespace {
@@ -49,6 +50,19 @@ double inletval(Murvo_Object&, int inlet) {
     return is_inlet(inlet) ? inletvals[inlet - 1].load(std::memory_order_relaxed) : 0;
 }
 
+bool store_inlet(int inlet, float value, int declared_inlets) {
+    if (inlet > declared_inlets) {
+        print_err(
+            "You asked for a value from inlet #%d, but you have only declared %d inlets on the [murvo~] "
+            "object.\n",
+            inlet, declared_inlets);
+        return false;
+    }
+    if (!is_inlet(inlet)) return false;
+    inletvals[inlet - 1].store(value, std::memory_order_relaxed);
+    return true;
+}
+
 }  // namespace
 
 bool maxmsp_query(Murvo_DL_Query*) {
@@ -72,17 +86,6 @@ int check_vals(int* values) {
     return std::exchange(vals_ready, 0);
 }
 
-int inlet_set(int inlet, float value, int declared_inlets) try {
-    if (inlet > declared_inlets) {
-        print_err(
-            "You asked for a value from inlet #%d, but you have only declared %d inlets on the [murvo~] "
-            "object.\n",
-            inlet, declared_inlets);
-        return 0;
-    }
-    if (!is_inlet(inlet)) return 0;
-    inletvals[inlet - 1].store(value, std::memory_order_relaxed);
-    return 1;
-} catch (const std::exception&) {
-    return 0;
+int inlet_set(int inlet, float value, int declared_inlets) {
+    return succeeds([&] { return store_inlet(inlet, value, declared_inlets); });
 }

@@ -33,7 +33,7 @@ int system_impl(const std::string& command) {
 }
 
 int32_t atoi_impl(const std::string& text) {
-    return saturate(static_cast<double>(std::strtoll(text.c_str(), nullptr, 10)));
+    return leading_number(text).value_or(0);
 }
 
 std::string getenv_impl(const Murvo_String* name) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <functional>
 
 #include "base/util_network.h"
 #include "host/wire.h"
@@ -82,6 +83,13 @@ public:
         EXPECT_THAT(output(), HasSubstr("[murvo]: cleaning up...\n"));
     }
 
+    void expect_clean_kill() {
+        request(Packet{kKill}.bytes());
+        EXPECT_EQ(wait(), 1) << output();
+        EXPECT_THAT(output(), HasSubstr("KILL received...."));
+        EXPECT_THAT(output(), Not(HasSubstr("Sanitizer")));
+    }
+
     int port = 0;
 };
 
@@ -105,9 +113,7 @@ TEST_F(Standalone, EveryCommandReachesTheMachine) {
     EXPECT_TRUE(host.does(Packet{kStatus}.bytes(), "[source]: d.mz"));
     EXPECT_TRUE(host.does(Packet{kTime}.bytes(), "the values of now:"));
     EXPECT_TRUE(host.does(Packet{kRemoveAll}.bytes(), "removing all (1) shreds..."));
-    host.request(Packet{kKill}.bytes());
-    EXPECT_EQ(host.wait(), 1);
-    EXPECT_THAT(host.output(), HasSubstr("KILL received...."));
+    host.expect_clean_kill();
 }
 
 TEST_F(Standalone, EachRefusalCarriesItsOwnReasonAndEndsTheRequest) {
@@ -215,6 +221,39 @@ TEST_F(Standalone, TimePassesOnARealStreamInEachOfTheThreeWays) {
         Host host(way);
         EXPECT_TRUE(host.does(add("a.mz", "adc => dac; 100::ms => now; <<< \"played\" >>>;"), "played"));
         host.expect_clean_interrupt();
+    }
+    // This ends the process from the device's own thread. It comes last, as JACK is slow to get over that.
+    Host("--audio=pull").expect_clean_kill();
+}
+
+TEST_F(Standalone, RecordingsAreCompleteHoweverTheHostEnds) {
+    const std::string script = R"(
+        Step step => WvOut recorder => blackhole;
+        "take.wav" => recorder.wavFilename;
+        FileIO notes;
+        notes.open("notes.txt", FileIO.WRITE);
+        notes <= "kept";
+        100::samp => now;
+        recorder =< blackhole;
+        <<< "recorded" >>>;
+        1::day => now;)";
+    const std::function<void(Host&)> kEndings[] = {
+        &Host::expect_clean_interrupt,
+        &Host::expect_clean_kill,
+        [](Host& host) {
+            host.send("quit\n");
+            EXPECT_EQ(host.wait(), 0) << host.output();
+        },
+    };
+    for (const auto& end : kEndings) {
+        const TempFolder fresh;
+        Host host("--shell");
+        ASSERT_TRUE(host.does(add("record.mz", script), "recorded"));
+        end(host);
+        const std::string take = read_file("take.wav");
+        EXPECT_EQ(take.substr(take.find("data"), 8), std::string("data\xC8\0\0\0", 8));
+        EXPECT_EQ(take.size() - take.find("data"), 8 + 200u);
+        EXPECT_EQ(read_file("notes.txt"), "kept");
     }
 }
 

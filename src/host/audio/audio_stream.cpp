@@ -3,6 +3,7 @@
 #include <RtAudio.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "base/murvo_errmsg.h"
 #include "host/audio/digitalio.h"
@@ -12,6 +13,8 @@ namespace {
 
 /// A device that asks for no block in this time has stalled.
 constexpr std::chrono::seconds kLongestTick(2);
+
+thread_local bool g_in_callback = false;
 
 size_t block_samples(unsigned channels) {
     return size_t{Digitalio::m_buffer_size} * channels;
@@ -37,7 +40,12 @@ AudioStream::AudioStream(Callback callback)
       device_(std::make_unique<RtAudio>()) {}
 
 AudioStream::~AudioStream() {
-    stop();
+    // Only a callback that ends the process gets here. Closing the device would wait for it to return.
+    if (g_in_callback) {
+        std::ignore = device_.release();
+    } else {
+        stop();
+    }
 }
 
 void AudioStream::start() {
@@ -89,7 +97,9 @@ void AudioStream::exchange(float* out, const float* in) {
     const size_t input_samples = block_samples(Digitalio::m_num_channels_in);
     if (callback_) {
         std::copy_n(in, input_samples, input_.begin());
+        g_in_callback = true;
         callback_(input_.data(), Digitalio::m_buffer_size);
+        g_in_callback = false;
         std::copy_n(input_.begin(), output_.size(), out);
     } else if (block_offered_.exchange(false)) {
         std::copy_n(in, input_samples, input_.begin());

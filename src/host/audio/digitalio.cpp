@@ -190,8 +190,9 @@ bool DigitalOut::stop() {
 
 bool DigitalOut::tick_out(const float* samples, size_t count) {
     if (count == 0) count = Digitalio::m_num_channels_out;
-    while (count > 0 && !block_.empty()) {
+    while (count > 0) {
         if (unwritten_.empty()) render();
+        if (unwritten_.empty()) break;
         const size_t part = std::min(count, unwritten_.size());
         std::copy_n(samples, part, unwritten_.begin());
         unwritten_ = unwritten_.subspan(part);
@@ -202,9 +203,13 @@ bool DigitalOut::tick_out(const float* samples, size_t count) {
 }
 
 bool DigitalOut::render() {
-    if (Digitalio::m_block && !Digitalio::m_end) {
+    if (Digitalio::m_block) {
         Digitalio::m_out_ready = true;
-        while (Digitalio::m_out_ready && !Digitalio::m_end) std::this_thread::sleep_for(kPollTime);
+        while (Digitalio::m_out_ready) {
+            // The block stays with the stream, and what a stopped machine still writes is dropped.
+            if (Digitalio::m_end) return true;
+            std::this_thread::sleep_for(kPollTime);
+        }
     }
     rewind();
     return true;

@@ -1,10 +1,10 @@
 #include "host/otf/otf_server.h"
 
 #include <csignal>
-#include <exception>
 
 #include "base/murvo_errmsg.h"
 #include "host/engine.h"
+#include "host/exception_guard.h"
 #include "host/otf/otf_handler.h"
 #include "host/teardown.h"
 
@@ -64,18 +64,21 @@ Net_Msg run_request(Net_Msg packet, mz_socket_& client, const std::stop_token& s
     return reply;
 }
 
-void serve(mz_socket_& client, const std::stop_token& stop) {
+/// Whether the client got a reply.
+bool serve(mz_socket_& client, const std::stop_token& stop) {
     const RequestLimit limit(client, stop);
     mz_recv_timeout(client, kLongestSilenceSeconds, 0);
     Net_Msg first;
     if (!receive_packet(client, first)) {
         print_err("[murvo]: 0-length packet...\n");
         XThread::sleep(stop, kPauseAfterError);
-    } else if (first.tag != Net_Msg::kTag) {
-        print_err("[murvo]: header mismatch - possible endian lunacy...\n");
-    } else {
-        send_packet(client, run_request(first, client, stop));
+        return false;
     }
+    if (first.tag != Net_Msg::kTag) {
+        print_err("[murvo]: header mismatch - possible endian lunacy...\n");
+        return false;
+    }
+    return send_packet(client, run_request(first, client, stop));
 }
 
 }  // namespace
@@ -96,15 +99,11 @@ void otf_cb(std::stop_token stop) {
     std::signal(SIGPIPE, signal_pipe);
     const std::stop_callback stop_accepting(stop, [] { mz_interrupt(*g_sock); });
     while (!stop.stop_requested()) {
-        try {
-            if (const Socket client = mz_accept(*g_sock)) {
-                serve(*client, stop);
-            } else if (!stop.stop_requested()) {
-                if (EngineCall()) print_err("[murvo]: socket error during accept()...\n");
-                XThread::sleep(stop, kPauseAfterError);
-            }
-        } catch (const std::exception& error) {
-            print_err("[murvo]: request failed: %s\n", error.what());
+        if (const Socket client = mz_accept(*g_sock)) {
+            succeeds([&] { return serve(*client, stop); });
+        } else if (!stop.stop_requested()) {
+            if (EngineCall()) print_err("[murvo]: socket error during accept()...\n");
+            XThread::sleep(stop, kPauseAfterError);
         }
     }
 }
