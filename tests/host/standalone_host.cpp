@@ -67,11 +67,13 @@ void start_audio(std::string_view mode) {
     }
 }
 
-void run_shell() {
-    g_shell = std::make_unique<Murvo_Shell>();
+void start_shell() {
+    g_shell = new Murvo_Shell;
     g_shell->init(g_vm, std::make_unique<Murvo_Console>());
-    shell_cb(*g_shell);
-    if (const EngineCall call; call && !g_vm->is_running()) kill(getpid(), SIGUSR1);
+    std::thread([] {
+        shell_cb(*g_shell);
+        if (const EngineCall call; call && !g_vm->is_running()) kill(getpid(), SIGUSR1);
+    }).detach();
 }
 
 }  // namespace
@@ -101,8 +103,8 @@ int main(int argc, char** argv) {
     g_port = 0;
     if (!otf_start_server()) return 1;
     start_audio(audio);
+    if (shell) start_shell();
     print_out("serving on port %d.\n", g_port);
-    if (shell) std::thread(run_shell).detach();
 
     int received;
     sigwait(&signals, &received);

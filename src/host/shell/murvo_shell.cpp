@@ -233,7 +233,7 @@ int Murvo_Shell::CommandGroup::execute(Arguments& arguments, std::string& result
 void shell_cb(Murvo_Shell& shell) {
     EM_log(LOG_INFO, "starting thread routine for shell...");
     shell.run();
-    g_shell.reset();
+    delete std::exchange(g_shell, nullptr);
     EM_log(LOG_INFO, "exiting thread routine for shell...");
 }
 
