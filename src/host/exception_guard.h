@@ -9,7 +9,9 @@ namespace murvo {
 /// Whether `work` succeeded. An exception, as when memory runs out, prints a line and counts as a failure.
 bool succeeds(auto work) {
     // The engine's own printing needs memory.
-    const auto report = [](const char* reason) { std::fprintf(stderr, "[murvo]: internal error: %s\n", reason); };
+    const auto report = [](const char* reason) {
+        std::fprintf(stderr, "[murvo]: internal error: %s\n", reason);
+    };
     try {
         return work();
     } catch (const std::exception& error) {

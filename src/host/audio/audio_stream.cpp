@@ -76,7 +76,8 @@ void AudioStream::start() {
 
 bool AudioStream::stop() {
     try {
-        if (device_->isStreamRunning()) device_->stopStream();
+        // With JACK, `stopStream` waits for a signal that it can miss.
+        if (device_->isStreamRunning()) device_->abortStream();
         return true;
     } catch (const RtAudioError&) {
         return false;

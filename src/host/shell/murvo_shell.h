@@ -172,7 +172,8 @@ private:
 /// escapes the quote. A word with an unclosed quote is dropped.
 void tokenize_string(std::string_view text, Arguments& tokens);
 
-/// The shell of a standalone host. It is its thread's to delete: the process may end while it waits for a line.
+/// The shell of a standalone host. It is its thread's to delete: the process may end while it waits for a
+/// line.
 inline Murvo_Shell* g_shell = nullptr;
 
 /// The body of the shell's thread: runs it, then deletes `g_shell`.
