@@ -250,6 +250,16 @@ TEST_F(Devices, CleaningUpDuringInputClosesTheReaders) {
     }
 }
 
+TEST(HidThreadsDeathTest, EndWithTheProcess) {
+    const auto open_and_exit = [] {
+        EM_setlog(LOG_INFO);
+        ScriptedServices services;
+        services.set_sensor(0x1050, {"SMCMotionSensor", 5, 40, {}});
+        std::exit(HidIn().open(kTilt, 0) ? 0 : 1);
+    };
+    EXPECT_EXIT(open_and_exit(), testing::ExitedWithCode(0), "HID thread exiting.*shutting down SMSManager");
+}
+
 TEST_F(Devices, AreListedByType) {
     for (const ScriptedDevice& each : {joystick("A"), keyboard(), joystick("B")}) services.plug_in(each);
     HidInManager::probeHidIn();

@@ -182,6 +182,15 @@ TEST_F(Receiver, DetachingClosesThePorts) {
     EXPECT_TRUE(arrives(*space, port));
 }
 
+TEST(ListenerDeathTest, EndsWithTheProcess) {
+    const auto listen_and_exit = [] {
+        EM_setlog(LOG_INFO);
+        const auto receiver = std::make_shared<OSC_Receiver>();
+        std::exit(receiver->listen(0) ? 0 : 1);
+    };
+    EXPECT_EXIT(listen_and_exit(), testing::ExitedWithCode(0), "receive loop terminated");
+}
+
 TEST_F(Receiver, NoDatagramSilencesAPort) {
     const int port = free_port();
     ASSERT_TRUE(receiver->listen(port));

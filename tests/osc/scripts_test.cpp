@@ -1,8 +1,6 @@
 // Scripts on the network. Where the other side matters, it is liblo's `oscsend` and `oscdump`.
 #include <gmock/gmock.h>
 
-#include <regex>
-
 #include "base/util_string.h"
 #include "osc/wire.h"
 #include "support/child_process.h"
@@ -15,11 +13,17 @@ namespace {
 using testing::ElementsAre;
 using testing::EndsWith;
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != text.npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 class OscScript : public testing::Test {
 protected:
     /// Runs the text, in which PORT is a free port, up to its first wait.
     void start(const std::string& text) {
-        ASSERT_TRUE(engine.run(std::regex_replace(text, std::regex("PORT"), itoa(port))));
+        ASSERT_TRUE(engine.run(replaced(text, "PORT", itoa(port))));
         engine.pull(1);
     }
 
@@ -204,9 +208,9 @@ TEST_F(OscScript, ShredsWithReceiversComeAndGoWhileMessagesArrive) {
 
 TEST_F(OscScript, TheExamplePlaysANoteAndAnswers) {
     std::string text = read_file(source("examples/osc_synth.mz"));
-    text = std::regex_replace(text, std::regex("9001"), "ANSWER");
-    text = std::regex_replace(text, std::regex("9000"), "PORT");
-    start(std::regex_replace(text, std::regex("ANSWER"), itoa(peer.port())));
+    text = replaced(text, "9001", "ANSWER");
+    text = replaced(text, "9000", "PORT");
+    start(replaced(text, "ANSWER", itoa(peer.port())));
     oscsend({"/note", "if", "69", "0.5"});
     ASSERT_TRUE(engine.play_until([&] { return engine.pull(64).peak() > 0.2; }));
     EXPECT_EQ(peer.receive(), message("/playing", "f", word(0x43DC0000))) << "440 Hz";
