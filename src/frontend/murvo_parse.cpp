@@ -2,16 +2,17 @@
 
 #include <filesystem>
 
+#include "base/file_access.h"
 #include "base/murvo_errmsg.h"
 #include "frontend/parse/parser.h"
 
 namespace murvo {
 namespace {
 
-/// Opening a pipe would make the caller wait, and a device may never end.
 std::FILE* open_regular_file(const std::string& path) {
     std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored) ? std::fopen(path.c_str(), "rbe") : nullptr;
+    if (may_block(path) || std::filesystem::is_directory(path, ignored)) return nullptr;
+    return std::fopen(path.c_str(), "rbe");
 }
 
 }  // namespace

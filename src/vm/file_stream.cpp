@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/file_access.h"
+
 namespace murvo {
 namespace {
 
@@ -69,7 +71,7 @@ Number in_place_of(std::string_view text, std::errc fault) {
 bool File_Stream::open(const std::string& path, Mode mode) {
     close();
     const Access access = access_for(mode);
-    const int descriptor = ::open(path.c_str(), access.flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int descriptor = open_without_waiting(path, access.flags);
     if (descriptor < 0) return false;
     file_ = fdopen(descriptor, access.stdio_mode);
     if (!file_) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/byte_order.h"
+#include "base/file_access.h"
 #include "base/murvo_errmsg.h"
 
 namespace murvo {
@@ -30,8 +31,7 @@ void close_all(MidiRecordFile::Registry& registry) {
 
 bool MidiRecordFile::open(const std::string& path) {
     close();
-    // A named pipe without a peer must not hold up the audio thread.
-    descriptor_ = ::open(path.c_str(), open_flags_ | O_CLOEXEC | O_NONBLOCK, 0666);
+    descriptor_ = open_without_waiting(path, open_flags_);
     if (descriptor_ < 0) return false;
     if (registry_) registry_->insert(this);
     return true;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "base/byte_order.h"
+#include "base/file_access.h"
 #include "base/murvo_errmsg.h"
 #include "base/util_string.h"
 
@@ -92,7 +93,7 @@ void Recording::create(const std::string& path, Zil::SampleFormat formatAsked) {
         Zil::handleError(kWvOutPrefix + format(pattern, values..., path.c_str()), type);
     };
 
-    file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    file_ = open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (file_ < 0) report(ZilError::FILE_FAULT, "Could not create %s file: %s", names.file);
 
     if (description_.layout.format != formatAsked) {

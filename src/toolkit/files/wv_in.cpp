@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/file_access.h"
 #include "base/murvo_errmsg.h"
 #include "base/numeric.h"
 #include "toolkit/files/file_frames.h"
@@ -52,8 +53,11 @@ void WvIn::loadTable() {
 }
 
 void WvIn::loadFile(bool raw) {
-    std::ifstream stream(pathString_, std::ios::binary);
-    if (!stream) return fail("Could not open or find file (" + pathString_ + ").", ZilError::FILE_MISSING);
+    std::ifstream stream;
+    if (!may_block(pathString_)) stream.open(pathString_, std::ios::binary);
+    if (!stream.is_open()) {
+        return fail("Could not open or find file (" + pathString_ + ").", ZilError::FILE_MISSING);
+    }
     try {
         const auto guard = loops() ? FileFrames::Guard::kFirstFrame : FileFrames::Guard::kLastFrame;
         auto file = std::make_unique<FileFrames>(std::move(stream), pathString_, raw, guard);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/file_access.h"
 #include "base/murvo_errmsg.h"
 #include "base/numeric.h"
 #include "ugen/tables/sample_tables.h"
@@ -80,6 +81,10 @@ void Sound::loadTable(const std::string& path) {
 bool Sound::openFile(const std::string& path) {
     if (std::error_code ignored; !std::filesystem::exists(path, ignored)) {
         print_err("[murvo](via SndBuf): cannot stat file '%s'...\n", path.c_str());
+        return false;
+    }
+    if (may_block(path)) {
+        report_cannot_load(path);
         return false;
     }
     SF_INFO info{};
