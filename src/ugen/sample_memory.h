@@ -12,7 +12,8 @@ struct FreeSamples {
 
 using SampleMemory = std::unique_ptr<float[], FreeSamples>;
 
-/// Four gigabytes. Below this, an `int` holds any position and the sum of any two.
+/// Four gigabytes, for the sake of long files; a length that a script chooses has a lower limit of its own.
+/// Below this, an `int` holds any position and the sum of any two.
 inline constexpr int kMaxSamples = (1 << 30) - 1;
 
 /// `count` samples of silence, or null when they cannot be had. The system zeroes large blocks page by

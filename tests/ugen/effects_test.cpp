@@ -61,6 +61,14 @@ TEST(DelayP, AFastHeadWritesBackwardsOrNotAtAll) {
     EXPECT_EQ(feed(jumping, impulse(100)), Samples(100, 0));
 }
 
+TEST(DelayP, RefusesALineThatWouldFillTheMemory) {
+    const double minute = 60 * g_srate;
+    DelayP line;
+    line.setMax(30 * minute);
+    line.setMax(300 * minute);
+    EXPECT_EQ(line.max(), 30 * minute);
+}
+
 TEST(DelayP, SurvivesWildTimes) {
     CapturedOutput output;
     for (const double wild : kWildValues) {

@@ -7,8 +7,9 @@
 
 namespace murvo {
 
-/// The most samples that a frame, a window or a ring may hold: over six minutes at 44100 Hz.
-inline constexpr size_t kMaxFrameSize = size_t{1} << 24;
+/// The most samples that a frame, a window or a ring may hold: a minute and a half at 44100 Hz. With its
+/// tables and results an analyzer takes some 30 bytes for each, and one transform a good part of a second.
+inline constexpr size_t kMaxFrameSize = size_t{1} << 22;
 
 /// Makes `samples` hold `count` zeros. False, and empty, when that many cannot be had.
 bool allocate_samples(std::vector<float>& samples, size_t count);

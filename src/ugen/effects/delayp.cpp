@@ -6,12 +6,15 @@
 #include "base/murvo_errmsg.h"
 #include "base/numeric.h"
 #include "base/sample_rate.h"
+#include "vm/murvo_oo.h"
 
 namespace murvo {
 
 namespace {
 
 constexpr double kDefaultSeconds = 2;
+/// Fifty minutes at 44100 Hz. The heads come to touch all of the line, however short the delay.
+constexpr size_t kMaxLength = kMaxAllocationBytes / sizeof(float);
 /// A write head that would pass this many slots in one sample jumps instead, and writes nothing.
 constexpr double kJump = 25;
 /// Each slot per sample beyond the first about halves the level.
@@ -36,7 +39,7 @@ double DelayP::setDelay(double delay, double now) {
 }
 
 void DelayP::setMax(double length) {
-    if (!(length > 1) || std::trunc(length) == length_) return;
+    if (!(length > 1 && length <= kMaxLength) || std::trunc(length) == length_) return;
     const double rounded = std::trunc(length + 0.5);
     SampleMemory line = allocate_samples(rounded);
     if (!line) return;

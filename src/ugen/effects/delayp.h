@@ -37,7 +37,7 @@ public:
         if (window >= 0) window_ = window;
     }
     double window() const { return window_; }
-    /// Replaces the line by a silent one of this length, if there is room for it.
+    /// Replaces the line by a silent one of this length, unless that is more than a script may take.
     void setMax(double length);
     double max() const { return length_; }
 
