@@ -1,5 +1,7 @@
 #include "ugen/sampling/lisa.h"
 
+#include <sys/resource.h>
+
 #include "support/captured_output.h"
 #include "ugen/ticks.h"
 
@@ -42,6 +44,30 @@ TEST_F(LiSaTest, RecordsInALoopOrOnce) {
 
     lisa.clear();
     EXPECT_EQ(contents(), Samples(4, 0));
+}
+
+TEST_F(LiSaTest, RecordsOverALoopWhoseFeedbackRanAway) {
+    lisa.setDuration(2);
+    lisa.record(1);
+    lisa.setFeedback(2);
+    feed(lisa, Samples(400, 1));
+    lisa.setFeedback(0);
+    feed(lisa, {3, 4});
+    EXPECT_EQ(contents(), (Samples{3, 4}));
+}
+
+TEST_F(LiSaTest, ClearsAShortTakeWithoutTouchingTheRestOfALongBuffer) {
+    const auto peak_kilobytes = [] {
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    lisa.setDuration(LiSa::kMaxLength);
+    lisa.setValueAt(1, 1000);
+    const long before = peak_kilobytes();
+    lisa.clear();
+    EXPECT_LT(peak_kilobytes() - before, 10'000);
+    EXPECT_EQ(lisa.valueAt(1000), 0);
 }
 
 TEST_F(LiSaTest, FadesTheEndsOfARecording) {

@@ -63,7 +63,13 @@ void LiSa::write(float in) {
     } else if (position > loop_end_rec_ - rec_ramp_len_) {
         sample *= (static_cast<double>(loop_end_rec_) - position) * rec_ramp_inv_;
     }
-    buffer_[position] = flush_tiny(sample);
+    // Feedback above 1 would end in infinities, which no later take could record over.
+    store(position, flush_sample(sample));
+}
+
+void LiSa::store(int position, float sample) {
+    buffer_[position] = sample;
+    silent_from_ = std::max(silent_from_, position + 1);
 }
 
 double LiSa::setDuration(double length) {
@@ -87,14 +93,15 @@ double LiSa::setDuration(double length) {
 }
 
 void LiSa::clear() {
-    std::fill_n(buffer_.get(), buffer_len_, 0.0f);
+    std::fill_n(buffer_.get(), std::min(silent_from_, buffer_len_), 0.0f);
+    silent_from_ = 0;
 }
 
 float LiSa::setValueAt(float value, double index) {
     if (const double whole = std::trunc(index); !(whole >= 0 && whole <= buffer_len_)) {
         print_err("LiSa: trying to put sample out of buffer range; ignoring");
     } else if (buffer_) {
-        buffer_[static_cast<int>(whole)] = value;
+        store(static_cast<int>(whole), value);
     }
     return value;
 }

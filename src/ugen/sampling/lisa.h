@@ -62,12 +62,15 @@ public:
 
 private:
     void write(float in);
+    void store(int position, float sample);
     void listPlayingVoices();
     template <class Play>
     double mix(Play play);
 
     SampleMemory buffer_;  ///< One guard sample follows the recording.
     int buffer_len_ = 0;
+    /// `clear` stops here: the first touch of the rest of a long buffer would hold the audio up.
+    int silent_from_ = 0;
 
     int recording_ = 0;
     int rec_pos_ = 0;
