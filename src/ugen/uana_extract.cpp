@@ -12,6 +12,7 @@ namespace {
 /// An analyzer without audio output; that of `UAna` passes its input on.
 struct Silent {
     float tick() { return 0; }
+    bool pmsg(std::string_view) const { return true; }
 };
 
 class FeatureCollector : public Silent {

@@ -19,11 +19,11 @@ TEST(NamedPipe, IsRefusedAsASoundFile) {
                               writer.wavFilename("pipe.wav");
                               <<< "on with the show", "" >>>;)"));
     engine.pull(64);
-    EXPECT_THAT(engine.lines(),
-                testing::ElementsAre("[murvo](via SndBuf): cannot load 'pipe.wav'",
-                                     "[murvo](via WvIn): Could not open or find file (pipe.wav).",
-                                     "[murvo](via WvOut): Could not create WAV file: pipe.wav",
-                                     "on with the show"));
+    EXPECT_THAT(
+        engine.lines(),
+        testing::ElementsAre("[murvo](via SndBuf): cannot load 'pipe.wav'",
+                             "[murvo](via WvIn): Could not open or find file (pipe.wav).",
+                             "[murvo](via WvOut): Could not create WAV file: pipe.wav", "on with the show"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/numeric.h"
@@ -33,6 +34,8 @@ public:
 
     /// What the last transform gave.
     std::span<const float> frame() const { return frame_; }
+
+    bool pmsg(std::string_view) const { return true; }
 
 protected:
     explicit Framing(const char* name) : name_(name) {}
