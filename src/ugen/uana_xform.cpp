@@ -137,15 +137,13 @@ void get_samples(FrameSynthesizer& synthesizer, Murvo_Array8* to) {
 // Windowing.
 
 /// Every window function refills and returns one array, so that a script can call them for each frame.
-struct WindowTable {
-    static WindowTable& instance() {
-        static WindowTable& table = *new WindowTable;
-        return table;
-    }
-
+struct WindowTable : Murvo_VM_Object {
     Ref<Murvo_Array8> array = make_array<Murvo_Array8>(8);
     std::vector<float> scratch;
 };
+
+/// Owned by the context of the modules, since its array must not outlive the types.
+WindowTable* g_window_table = nullptr;
 
 void rectangle(float* window, size_t length) {
     std::fill_n(window, length, 1.0f);
@@ -157,7 +155,8 @@ Murvo_Array8* make_window(int size, Caller caller) {
         EM_log(LOG_WARNING, "(via Windowing): negative window size...");
         return nullptr;
     }
-    auto& [array, scratch] = WindowTable::instance();
+    const Ref<Murvo_Array8>& array = g_window_table->array;
+    std::vector<float>& scratch = g_window_table->scratch;
     if (!allocate_samples(scratch, size)) {
         print_err("[murvo](Windowing): OutOfMemoryException (allocating FLOAT[%d])\n", size);
         caller.shred.end();
@@ -169,6 +168,7 @@ Murvo_Array8* make_window(int size, Caller caller) {
 }
 
 bool declare_windowing(Murvo_DL_Query* query) {
+    Murvo_Env::instance()->context->emitted.emplace_back(g_window_table = new WindowTable);
     return declare_library(query, "Windowing")
         .function<&make_window<rectangle>>("float[] rectangle(int size)")
         .function<&make_window<bartlett>>("float[] triangle(int size)")

@@ -1,7 +1,6 @@
 #include "vm/graph.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace murvo {
@@ -10,12 +9,6 @@ namespace {
 uint64_t g_walk = 0;
 
 constexpr std::array<float, kMaxRun> kSilence{};
-
-/// What is vanishingly small, absurdly large or NaN never leaves a unit.
-float flush(float sample) {
-    const float size = std::fabs(sample);
-    return (size > 1e-15f) & (size < 1e15f) ? sample : 0.0f;
-}
 
 /// Calls `action` with the function that folds a further source into a unit's input.
 template <class Action>
@@ -82,7 +75,7 @@ const float* input_run(const Murvo_UGen& unit, const float* const* taps, size_t 
     } else if (unit.m_op > UGEN_OP_STOP && unit.tick &&
                (unit.m_valid = unit.tick(&unit, in, out, count, now))) {
         const float level = unit.m_gain * unit.m_pan;
-        for (size_t i = 0; i < count; ++i) out[i] = flush(level * out[i]);
+        for (size_t i = 0; i < count; ++i) out[i] = flush_sample(level * out[i]);
     } else {
         std::fill_n(out, count, 0.0f);
     }
