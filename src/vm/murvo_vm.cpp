@@ -62,6 +62,7 @@ bool Murvo_VM::initialize(const Settings& settings) {
     Murvo_VM_Object::lock_all();
     m_settings = settings;
     g_srate = settings.audio.srate;
+    g_buffer_size = settings.audio.buffer_size;
 
     EM_log(LOG_SYSTEM, "allocating shreduler...");
     m_shreduler.set_adaptive(settings.adaptive);
