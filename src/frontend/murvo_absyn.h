@@ -22,7 +22,7 @@
 namespace murvo {
 
 /// No tree and no line of ancestors is deeper, so whatever recurses over them fits on a small thread's stack.
-inline constexpr int kMaxDepth = 1000;
+inline constexpr int kMaxDepth = 500;
 
 /// The root of a family of records, each of which names its own `kType`.
 template <class Tag>

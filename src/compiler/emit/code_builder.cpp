@@ -60,6 +60,10 @@ size_t Murvo_Code::append(Murvo_Instr instr, uint32_t slots) {
     return here() - 1;
 }
 
+size_t Murvo_Code::append(Opcode opcode) {
+    return append({.opcode = opcode});
+}
+
 void Murvo_Code::set_target(size_t jump, size_t target) {
     target_.instr[jump].a = static_cast<int32_t>(target - jump);
 }

@@ -31,7 +31,8 @@ public:
 
     /// Returns the instruction's index. `slots` is what the * of its effect stands for.
     size_t append(Murvo_Instr instr, uint32_t slots = 0);
-    size_t append(Opcode opcode) { return append({.opcode = opcode}); }
+    /// Out of line, so that the recursive emitting functions keep no instruction in their stack frames.
+    size_t append(Opcode opcode);
     size_t here() const { return target_.instr.size(); }
 
     void set_target(size_t jump, size_t target);
