@@ -31,7 +31,8 @@ TEST(Driver, KeepsNothingOfATextThatFailsInAnyPass) {
 }
 
 TEST(Driver, StartsAgainAtAnotherRateAfterAShutDown) {
-    for (const auto& [rate, printed] : {std::pair{44100u, "44.100000 :(float)"}, {8000u, "8.000000 :(float)"}}) {
+    for (const auto& [rate, printed] :
+         {std::pair{44100u, "44.100000 :(float)"}, {8000u, "8.000000 :(float)"}}) {
         Machine machine({.audio = {.srate = rate, .buffer_size = rate / 100}, .halt = false});
         EXPECT_EQ(Murvo_DL_Query().bufsize, rate / 100);
         machine.spork("public class A { static SinOsc @ s; } new SinOsc @=> A.s => dac; <<< ms / samp >>>;");
@@ -63,13 +64,15 @@ TEST(Driver, CompilesClassesAndTheRestApart) {
     Machine machine;
     Murvo_Env& env = *machine.compiler.env;
     const auto compile = [&](const char* text, bool (Murvo_Compiler::*passes)(Murvo_Context&)) {
-        auto& context = *env.kept_contexts.emplace_back(type_engine_make_context(murvo_parse("t", text), "t"));
+        auto& context =
+            *env.kept_contexts.emplace_back(type_engine_make_context(murvo_parse("t", text), "t"));
         type_engine_load_context(env, context);
         EXPECT_TRUE((machine.compiler.*passes)(context)) << text;
         type_engine_unload_context(env);
         EXPECT_EQ(context.progress, Murvo_Context::P_ALL);
     };
-    compile("public class A { 3 => int n; } undefined; fun void f() { undefined; }", &Murvo_Compiler::do_only_classes);
+    compile("public class A { 3 => int n; } undefined; fun void f() { undefined; }",
+            &Murvo_Compiler::do_only_classes);
     compile("class A { undefined; } A a; <<< a.n >>>;", &Murvo_Compiler::do_all_except_classes);
     machine.vm.spork(*machine.compiler.output(), nullptr);
     machine.vm.run(1);

@@ -52,7 +52,8 @@ TEST_F(Import, MakesAClassThatScriptsUseAndExtend) {
     EXPECT_EQ(type_engine_import_mvar(env, "complex", "c", true), first);
     EXPECT_EQ(type_engine_import_mvar(env, "float[][]", "grid", false), first + 16);
     EXPECT_TRUE(type_engine_import_svar(env, "int", "limit", true, &limit));
-    EXPECT_TRUE(type_engine_import_mfun(env, function("float", {{"float", "x"}, {"int[]", "a"}, {"int", "b[][]"}})));
+    EXPECT_TRUE(
+        type_engine_import_mfun(env, function("float", {{"float", "x"}, {"int[]", "a"}, {"int", "b[][]"}})));
     Murvo_DL_Func doubling = make_new_sfun("int", "twice", twice);
     doubling.add_arg("int", "n");
     EXPECT_TRUE(type_engine_import_sfun(env, doubling));
@@ -75,12 +76,13 @@ TEST_F(Import, UnitsInheritTheirTickAndChannelsButNotTheirTock) {
         type_engine_import_class_end(env);
         return *type->ugen_info;
     };
-    const Murvo_UGen_Info parent = close(type_engine_import_uana_begin(env, "A", "UAna", global, nullptr, nullptr,
-                                                                       silent_tick, idle_tock, nullptr, 0, 2, 3, 4));
-    const Murvo_UGen_Info child =
-        close(type_engine_import_uana_begin(env, "B", "A", global, nullptr, nullptr, nullptr, nullptr, nullptr));
+    const Murvo_UGen_Info parent = close(type_engine_import_uana_begin(
+        env, "A", "UAna", global, nullptr, nullptr, silent_tick, idle_tock, nullptr, 0, 2, 3, 4));
+    const Murvo_UGen_Info child = close(
+        type_engine_import_uana_begin(env, "B", "A", global, nullptr, nullptr, nullptr, nullptr, nullptr));
     const auto fields = [](const Murvo_UGen_Info& info) {
-        return std::tuple(info.tick, info.num_ins, info.num_outs, info.tock, info.num_ins_ana, info.num_outs_ana);
+        return std::tuple(info.tick, info.num_ins, info.num_outs, info.tock, info.num_ins_ana,
+                          info.num_outs_ana);
     };
     EXPECT_EQ(fields(parent), std::tuple(&silent_tick, 0u, 2u, &idle_tock, 3u, 4u));
     EXPECT_EQ(fields(child), std::tuple(&silent_tick, 0u, 2u, dl_tock_fn{}, 1u, 1u));
@@ -90,7 +92,8 @@ TEST_F(Import, RefusesWhatIsOutOfPlace) {
     EXPECT_FALSE(type_engine_import_class_begin(env, &t_event, global));
     EXPECT_FALSE(type_engine_import_class_begin(env, "A", "No", global));
     EXPECT_FALSE(type_engine_import_ugen_begin(env, "B", "", global, nullptr, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(type_engine_import_uana_begin(env, "C", "UGen", global, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        type_engine_import_uana_begin(env, "C", "UGen", global, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(type_engine_import_mfun(env, function("int")));
     EXPECT_EQ(type_engine_import_mvar(env, "int", "x", false), kInvalidOffset);
     EXPECT_FALSE(type_engine_import_class_end(env));
@@ -130,17 +133,20 @@ path 'int.' must not begin or end with '.'
 }
 
 TEST_F(Import, TakesOnlyFunctionsAndStaticVariablesFromAQueryRecord) {
-    ASSERT_TRUE(load_module(env, [](Murvo_DL_Query* query) {
-        static Slot rate;
-        rate.integer = query->srate;
-        query->begin_class(query, "Lib", "Event");
-        query->add_ctor(query, [](Murvo_Object*, const Slot*, Murvo_VM_Shred*) { ADD_FAILURE(); });
-        query->add_mvar(query, "int", "hidden", false);
-        query->add_svar(query, "int", "rate", true, &rate);
-        query->add_sfun(query, twice, "int", "twice");
-        query->add_arg(query, "int", "n");
-        return query->end_class(query);
-    }, "lib"));
+    ASSERT_TRUE(load_module(
+        env,
+        [](Murvo_DL_Query* query) {
+            static Slot rate;
+            rate.integer = query->srate;
+            query->begin_class(query, "Lib", "Event");
+            query->add_ctor(query, [](Murvo_Object*, const Slot*, Murvo_VM_Shred*) { ADD_FAILURE(); });
+            query->add_mvar(query, "int", "hidden", false);
+            query->add_svar(query, "int", "rate", true, &rate);
+            query->add_sfun(query, twice, "int", "twice");
+            query->add_arg(query, "int", "n");
+            return query->end_class(query);
+        },
+        "lib"));
     spork("Lib lib; lib.signal(); <<< Lib.twice(lib.rate) >>>;");
     vm.run(1);
     EXPECT_THAT(lines(), ElementsAre("88200 :(int)"));
@@ -152,7 +158,8 @@ TEST_F(Import, NamesTheModuleThatFailed) {
         query->begin_class(query, "A", "No");
         return query->end_class(query);
     };
-    EXPECT_FALSE(load_module(env, [](Murvo_DL_Query*) { return false; }, "one"));
+    EXPECT_FALSE(load_module(
+        env, [](Murvo_DL_Query*) { return false; }, "one"));
     EXPECT_FALSE(load_module(env, orphan, "two", "Nowhere"));
     EXPECT_FALSE(load_module(env, orphan, "three"));
     EXPECT_EQ(printed(), R"(internal error loading module 'global.one'...

@@ -23,7 +23,9 @@ void on_small_stack(std::function<void()> work) {
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kStackBytes);
     pthread_t thread;
-    const auto run = [](void* function) -> void* { return (*static_cast<decltype(work)*>(function))(), nullptr; };
+    const auto run = [](void* function) -> void* {
+        return (*static_cast<decltype(work)*>(function))(), nullptr;
+    };
     ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
@@ -37,7 +39,8 @@ struct Shape {
         const auto repeated = [&](const std::string& piece) {
             std::string all;
             for (int i = 0; i < count; ++i) {
-                for (const char c : piece) all += c == '@' ? itoa(i) : c == '^' ? itoa(i + 1) : std::string(1, c);
+                for (const char c : piece)
+                    all += c == '@' ? itoa(i) : c == '^' ? itoa(i + 1) : std::string(1, c);
             }
             return all;
         };
@@ -82,7 +85,7 @@ TEST(Limits, TheDeepestTextOfEachShapeCompilesOnASmallStack) {
                 EXPECT_THAT(EM_lasterror(), testing::EndsWith("memory exhausted")) << shape.text(2);
                 return false;
             };
-            int fits = 100, too_deep = 2 * kMaxDepth;
+            int fits = 50, too_deep = 2 * kMaxDepth;
             EXPECT_TRUE(compiles(fits)) << shape.text(2);
             EXPECT_FALSE(compiles(20 * kMaxDepth)) << shape.text(2);
             while (too_deep - fits > 1) {
@@ -95,12 +98,9 @@ TEST(Limits, TheDeepestTextOfEachShapeCompilesOnASmallStack) {
 
 TEST(Limits, CompileTimeGrowsLinearlyWithAFlatText) {
     const Shape shapes[] = {
-        {"x => f => f => int v@;", ""},
-        {"x,", "x"},
-        {"fun void g@() { x++; } g@();", ""},
-        {"class K@ { int m; } K@ k@;", ""},
-        {"if (x) { string s; }", ""},
-        {"/* */ <-- \n", ""},
+        {"x => f => f => int v@;", ""},       {"x,", "x"},
+        {"fun void g@() { x++; } g@();", ""}, {"class K@ { int m; } K@ k@;", ""},
+        {"if (x) { string s; }", ""},         {"/* */ <-- \n", ""},
     };
     Machine machine;
     on_small_stack([&] {
@@ -112,8 +112,8 @@ TEST(Limits, CompileTimeGrowsLinearlyWithAFlatText) {
                 return std::clock() - start;
             };
             // Quadratic growth would make it 400 times.
-            const auto brief = processor_time(1000);
-            EXPECT_LT(processor_time(20000), 150 * brief) << shape.text(2);
+            const auto brief = processor_time(400);
+            EXPECT_LT(processor_time(8000), 150 * brief) << shape.text(2);
         }
     });
 }

@@ -56,10 +56,12 @@ TEST(ModuleHandle, QueriesAfreshUntilItHasSucceeded) {
     EXPECT_FALSE(dll.query());
     EXPECT_EQ(dll.last_error(), "dynamic link library not loaded for query...");
 
-    EXPECT_TRUE(dll.load([](Murvo_DL_Query* query) {
-        query->begin_class(query, "A", "");
-        return ++calls > 1 && query->end_class(query);
-    }, true));
+    EXPECT_TRUE(dll.load(
+        [](Murvo_DL_Query* query) {
+            query->begin_class(query, "A", "");
+            return ++calls > 1 && query->end_class(query);
+        },
+        true));
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(dll.query());
     EXPECT_EQ(dll.last_error(), "unsuccessful query in dll ''");

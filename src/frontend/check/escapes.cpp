@@ -1,5 +1,6 @@
 #include "frontend/check/escapes.h"
 
+#include <array>
 #include <string_view>
 
 #include "frontend/refuse.h"
@@ -7,15 +8,21 @@
 namespace murvo {
 namespace {
 
-constexpr std::string_view kLetters = "'\"\\abfnrtv";
-constexpr std::string_view kBytes = "'\"\\\a\b\f\n\r\t\v";
+/// The byte that each character stands for after a backslash; 0 for none.
+constexpr std::array<char, 256> escape_table() {
+    constexpr std::string_view kLetters = "'\"\\abfnrtv", kBytes = "'\"\\\a\b\f\n\r\t\v";
+    std::array<char, 256> table{};
+    for (size_t i = 0; i < kLetters.size(); ++i) table[kLetters[i]] = kBytes[i];
+    return table;
+}
+constexpr auto kEscapes = escape_table();
 
 /// Decodes the escape whose backslash came just before `rest`, and moves past it.
 bool decode_escape(std::string_view& rest, std::string& out, int line) {
     if (rest.empty()) return refuse(line, "invalid: string ends with escape charactor '\\'");
     if (rest[0] == 'x') return refuse(line, "hex escape sequence not (yet) supported (use octal!)");
-    if (const size_t letter = kLetters.find(rest[0]); letter != kLetters.npos) {
-        out += kBytes[letter];
+    if (const char escaped = kEscapes[static_cast<unsigned char>(rest[0])]) {
+        out += escaped;
         rest.remove_prefix(1);
         return true;
     }

@@ -105,7 +105,7 @@ Murvo_Type* type_engine_check_exp_array(Murvo_Env& env, a_Exp_Array_& access) {
     for (size_t i = 0; i < indices.depth; ++i) {
         const a_Exp_& index = *indices.exp_list[i];
         if (index.type->type_id != te_int && !is_really(index.type, t_string)) {
-            return refuse(index.line, "array index %s must be of type 'int' or 'string', not '%s'", i + 1,
+            return refuse(access.line, "array index %s must be of type 'int' or 'string', not '%s'", i + 1,
                           index.type);
         }
     }

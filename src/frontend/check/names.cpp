@@ -67,7 +67,7 @@ Murvo_Type* check_component(a_Exp_Dot_Member_& member) {
     const std::string& name = member.name->name;
     member.component = name == (complex ? "im" : "phase");
     if (member.component == 1 || name == (complex ? "re" : "mag")) return &t_float;
-    return refuse(member.base->line, "type '%s' has no member named '%s'...", member.t_base, member.name);
+    return refuse(member.line, "type '%s' has no member named '%s'...", member.t_base, member.name);
 }
 
 }  // namespace
