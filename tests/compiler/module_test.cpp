@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/murvo_errmsg.h"
 #include "compiler/murvo_dl.h"
 #include "support/captured_output.h"
 #include "support/files.h"
@@ -15,6 +16,7 @@ TEST(QueryRecord, DropsDeclarationsThatAreOutOfPlace) {
     const dl_tick_fn tick = [](Murvo_UGen*, const float*, float*, size_t, double) { return true; };
     const dl_pmsg_fn pmsg = [](Murvo_Object*, const char*, const Slot*, Murvo_VM_Shred*) { return true; };
     const dl_dtor_fn dtor = [](Murvo_Object*, Murvo_VM_Shred*) {};
+    EM_change_file({});
     const CapturedOutput output;
     Murvo_DL_Query query;
     query.add_mfun(&query, nullptr, "int", "early");
