@@ -7,7 +7,10 @@
 namespace murvo::zil {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::Gt;
+using testing::Lt;
 
 using Percussion = InstrumentTest;
 
@@ -30,6 +33,16 @@ TEST_F(Percussion, ModalBarDecaysByItsRadiusWhichAReleaseLowers) {
     EXPECT_NEAR(decayPerSample(), 0.9996, 1e-5);
     bar.noteOff(0.1);
     EXPECT_NEAR(decayPerSample(), 0.9996 * 0.997, 1e-4);
+}
+
+TEST_F(Percussion, ModalBarAtFullVelocityStaysWithinFullScale) {
+    for (int preset = 0; preset < 9; ++preset) {
+        for (double hz : {55.0, 220.0, 880.0, 3520.0}) {
+            ModalBar bar;
+            bar.setPreset(preset);
+            EXPECT_THAT(peak(note(bar, hz, 1.0, 3000)), AllOf(Gt(0.1), Lt(1.0))) << preset << " at " << hz;
+        }
+    }
 }
 
 TEST_F(Percussion, ModalBarKeepsModesBelowHalfTheRate) {

@@ -48,16 +48,16 @@ Signal mandolin_pluck(size_t size) {
 }
 
 /// A hard mallet on wood: a fall through all pitches within a millisecond. Its spectrum has no gaps,
-/// so a bar of any pitch finds its own. The longer the fall, the louder the bar.
+/// so a bar of any pitch finds its own. Readers scale a table by its peak, so the length of the fall sets the
+/// level of the bar: this one brings the hardest stroke to about full scale.
 Signal strike(size_t size) {
-    constexpr double kCycles = 1.5;
-    constexpr double kFallSamples = 4;
+    constexpr double kCycles = 0.8;
+    constexpr double kFallSamples = 1.25;
     Signal signal(size);
     for (size_t i = 0; i < size; ++i) {
         const double left = std::exp(-(i / kFallSamples));
-        signal[i] = std::pow(left, 0.35) * std::sin(kTwoPi * kCycles * (1 - left));
+        signal[i] = left * std::sin(kTwoPi * kCycles * (1 - left));
     }
-    fade_out(signal, size / 2);
     return signal;
 }
 
