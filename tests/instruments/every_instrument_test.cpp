@@ -220,6 +220,15 @@ TEST_P(EveryInstrument, ComesBackFromWildValuesAndNeverComplainsInATick) {
     EXPECT_LT(level, kInfinity);
 }
 
+TEST_P(EveryInstrument, NeverSwellsOnAReleaseOutOfRange) {
+    for (double amplitude : {127.0, -2.0}) {
+        const auto player = kind.make();
+        const double held = peak(note(*player, 440, 0.5));
+        player->noteOff(amplitude);
+        EXPECT_LT(peak(take(*player, kSecond / 4)), 2 * held) << amplitude;
+    }
+}
+
 TEST_P(EveryInstrument, DoesNotLingerInDenormals) {
     note(instrument, 1500, 0.8, 4000);
     instrument.noteOff(0.8);

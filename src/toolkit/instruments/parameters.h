@@ -49,6 +49,12 @@ inline double playable_delay(double delay, double longest) {
     return delay > 0 ? std::fmin(delay, longest) : 0.3;
 }
 
+/// The factor by which a note-off damps a loop. An amplitude so far out of range that the note would grow
+/// without end, such as a raw MIDI velocity, gives `fullRelease` instead.
+inline double damping_or(double fullRelease, double factor) {
+    return std::fabs(factor) <= 1 ? factor : fullRelease;
+}
+
 /// A parameter that a controller moves along a straight line, from `start` at 0 to `start + span` at 1.
 /// Scripts read the controller's position back.
 class Dial {

@@ -9,6 +9,7 @@
 #include "toolkit/filters/biquad.h"
 #include "toolkit/filters/one_pole.h"
 #include "toolkit/instrmnt.h"
+#include "toolkit/instruments/parameters.h"
 #include "toolkit/instruments/vibrato.h"
 
 namespace murvo::zil {
@@ -31,7 +32,7 @@ public:
         strike(amplitude);
     }
 
-    void noteOff(double amplitude) override { damp(1.0 - 0.03 * amplitude); }
+    void noteOff(double amplitude) override { damp(damping_or(0.97, 1.0 - 0.03 * amplitude)); }
 
     /// A harder strike is brighter.
     virtual void strike(double amplitude) {

@@ -16,7 +16,7 @@ public:
     double tick() override = 0;
 
     /// The strings stay damped until the next frequency or base gain.
-    void noteOff(double amplitude) override { loopGain_ = (1.0 - amplitude) * 0.5; }
+    void noteOff(double amplitude) override { loopGain_ = damping_or(0.0, (1.0 - amplitude) * 0.5); }
 
     void setFrequency(double frequency) override {
         frequency_ = positive_or(kDefaultFrequency, frequency,
