@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     g_port = 0;
     if (!otf_start_server()) return 1;
     start_audio(audio);
-    if (shell) start_shell();
+    if (const EngineCall call; call && shell) start_shell();
     print_out("serving on port %d.\n", g_port);
 
     int received;

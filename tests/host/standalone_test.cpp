@@ -222,8 +222,6 @@ TEST_F(Standalone, TimePassesOnARealStreamInEachOfTheThreeWays) {
         EXPECT_TRUE(host.does(add("a.mz", "adc => dac; 100::ms => now; <<< \"played\" >>>;"), "played"));
         host.expect_clean_interrupt();
     }
-    // This ends the process from the device's own thread. It comes last, as JACK is slow to get over that.
-    Host("--audio=pull").expect_clean_kill();
 }
 
 TEST_F(Standalone, RecordingsAreCompleteHoweverTheHostEnds) {

@@ -35,6 +35,8 @@ std::unique_ptr<AudioStream> AudioStream::open(Callback callback) {
 
 AudioStream::AudioStream(Callback callback)
     : callback_(std::move(callback)),
+      frames_(Digitalio::m_buffer_size),
+      input_samples_(block_samples(Digitalio::m_num_channels_in)),
       input_(block_samples(std::max(Digitalio::m_num_channels_in, Digitalio::m_num_channels_out))),
       output_(block_samples(Digitalio::m_num_channels_out)),
       device_(std::make_unique<RtAudio>()) {}
@@ -65,10 +67,10 @@ void AudioStream::start() {
         static_cast<AudioStream*>(self)->exchange(static_cast<float*>(output), static_cast<float*>(input));
         return 0;
     };
-    unsigned frames = Digitalio::m_buffer_size;
+    unsigned frames = frames_;
     device_->openStream(out.nChannels ? &out : nullptr, in.nChannels ? &in : nullptr, RTAUDIO_FLOAT32,
                         Digitalio::m_sampling_rate, &frames, on_block, this, &options);
-    if (frames != Digitalio::m_buffer_size) {
+    if (frames != frames_) {
         throw RtAudioError("the audio device needs a buffer size of " + std::to_string(frames));
     }
     device_->startStream();
@@ -95,15 +97,14 @@ bool AudioStream::tick() {
 }
 
 void AudioStream::exchange(float* out, const float* in) {
-    const size_t input_samples = block_samples(Digitalio::m_num_channels_in);
     if (callback_) {
-        std::copy_n(in, input_samples, input_.begin());
+        std::copy_n(in, input_samples_, input_.begin());
         g_in_callback = true;
-        callback_(input_.data(), Digitalio::m_buffer_size);
+        callback_(input_.data(), frames_);
         g_in_callback = false;
         std::copy_n(input_.begin(), output_.size(), out);
     } else if (block_offered_.exchange(false)) {
-        std::copy_n(in, input_samples, input_.begin());
+        std::copy_n(in, input_samples_, input_.begin());
         std::ranges::copy(output_, out);
         block_taken_.release();
     } else {

@@ -34,7 +34,9 @@ private:
     void start();
     void exchange(float* out, const float* in);
 
-    Callback callback_;
+    const Callback callback_;
+    const unsigned frames_;
+    const size_t input_samples_;
     /// A callback works on `input_` alone.
     std::vector<float> input_, output_;
     std::atomic<bool> block_offered_ = false;
