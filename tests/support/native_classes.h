@@ -2,6 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "frontend/murvo_env.h"
@@ -19,17 +22,33 @@ inline std::vector<const Murvo_Type*> native_classes() {
     return classes;
 }
 
+/// The contexts that own the records of the core classes and of the modules.
+inline std::array<const Murvo_Context*, 2> native_contexts() {
+    const Murvo_Env& env = *Murvo_Env::instance();
+    return {&env.global_context, env.kept_contexts.front().get()};
+}
+
 /// The functions that the class itself declares, in order.
 inline std::vector<const Murvo_Func*> own_functions(const Murvo_Type& type) {
-    const Murvo_Env& env = *Murvo_Env::instance();
-    const Murvo_Context* const core_and_modules[] = {&env.global_context, env.kept_contexts.front().get()};
     std::vector<const Murvo_Func*> functions;
-    for (const Murvo_Context* context : core_and_modules) {
+    for (const Murvo_Context* context : native_contexts()) {
         for (const auto& func : context->made_funcs) {
             if (func->value->owner_class == &type) functions.push_back(func.get());
         }
     }
     return functions;
+}
+
+/// The names of its own functions, members and constants.
+inline std::set<std::string> own_names(const Murvo_Type& type) {
+    std::set<std::string> names;
+    for (const Murvo_Func* func : own_functions(type)) names.insert(func->def->name->name);
+    for (const Murvo_Context* context : native_contexts()) {
+        for (const auto& value : context->made_values) {
+            if (value->owner_class == &type && !value->func_ref) names.insert(value->name);
+        }
+    }
+    return names;
 }
 
 }  // namespace murvo::test
