@@ -110,7 +110,7 @@ bool Murvo_VM_Shred::remove(Murvo_UGen& ugen) {
 
 void Murvo_VM_Shred::shutdown() {
     if (!code_orig) return;
-    release_ugens();
+    release_ugens(std::array{this});
     unwind();
     if (code_orig->file_variables) code_orig->file_variables->release_references();
     mem.shutdown(pool());
@@ -124,9 +124,12 @@ void Murvo_VM_Shred::finalize() {
     Murvo_Object::finalize();
 }
 
-void Murvo_VM_Shred::release_ugens() {
-    const std::vector<Ref<Murvo_UGen>> units(ugen_map.begin(), ugen_map.end());
-    ugen_map.clear();
+void Murvo_VM_Shred::release_ugens(std::span<Murvo_VM_Shred* const> shreds) {
+    std::vector<Ref<Murvo_UGen>> units;
+    for (Murvo_VM_Shred* shred : shreds) {
+        units.insert(units.end(), shred->ugen_map.begin(), shred->ugen_map.end());
+        shred->ugen_map.clear();
+    }
     for (const Ref<Murvo_UGen>& unit : units) {
         unit->shred = nullptr;
         if (const dl_orphan_fn orphan = unit->type_ref->ugen_info->orphan) orphan(unit.get());

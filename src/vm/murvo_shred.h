@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string_view>
 
 #include "vm/murvo_code.h"
@@ -69,6 +70,8 @@ public:
                     size_t reg_bytes = kOperandStackBytes);
     /// Silences the shred's unit generators and releases all that its stacks hold.
     void shutdown();
+    /// The silencing alone. Done for many shreds at once, it goes through the sources of `dac` only once.
+    static void release_ugens(std::span<Murvo_VM_Shred* const> shreds);
 
     /// Executes instructions until the shred gives control back or the machine stops. False when it is done.
     bool run();
@@ -125,7 +128,6 @@ public:
 private:
     void finalize() override;
     Murvo_VM_Stack::Pool* pool() const;
-    void release_ugens();
     void unwind();
 };
 

@@ -168,18 +168,20 @@ bool Murvo_VM::compute() {
 }
 
 bool Murvo_VM::run_due_shreds() {
-    while (Murvo_VM_Shred* shred = is_running() ? m_shreduler.get() : nullptr) {
+    ++m_round;
+    bool halts = false;
+    while (Murvo_VM_Shred* shred = is_running() && !halts ? m_shreduler.get() : nullptr) {
         shred->now = shred->wake_time;
         m_shreduler.current_shred = shred;
-        m_turn.store(++m_turns << 32 | shred->xid, std::memory_order_relaxed);
+        m_turn.store(uint64_t{m_round} << 32 | shred->xid, std::memory_order_relaxed);
         const bool alive = shred->run();
-        m_turn.store(0, std::memory_order_relaxed);
         m_shreduler.current_shred = nullptr;
         if (alive) continue;
         free(*shred);
-        if (m_settings.halt && m_shreduler.shreds.empty()) return false;
+        halts = m_settings.halt && m_shreduler.shreds.empty();
     }
-    return true;
+    m_turn.store(0, std::memory_order_relaxed);
+    return !halts;
 }
 
 bool Murvo_VM::abort_current_shred() {
@@ -189,14 +191,14 @@ bool Murvo_VM::abort_current_shred() {
         return false;
     }
     EM_log(LOG_SEVERE, "trying to abort current shred (id: %d)", static_cast<uint32_t>(turn));
-    m_turn_to_abort = turn;
+    m_round_to_abort = static_cast<uint32_t>(turn >> 32);
     m_interrupt = true;
     return true;
 }
 
 void Murvo_VM::take_interrupt(Murvo_VM_Shred& shred) {
     m_interrupt.exchange(false);
-    if (m_turn_to_abort == m_turn) shred.is_abort = true;
+    if (m_round_to_abort == m_round) shred.is_abort = true;
 }
 
 void Murvo_VM::pause() {

@@ -108,11 +108,12 @@ private:
 
     std::atomic<bool> m_is_running = false;
     std::atomic<bool> m_interrupt = false;
-    /// Names the present turn of the executing shred (a serial number above its id), or is 0. An abort
-    /// request quotes it, so a request that comes too late does nothing.
+    /// A round lasts for as long as shreds are due. An abort request quotes the round, so a request that
+    /// comes too late does nothing, while a loop that keeps yielding cannot slip away from it.
+    uint32_t m_round = 0;
+    std::atomic<uint32_t> m_round_to_abort = 0;
+    /// The round above the id of the shred that was last given control; 0 between rounds.
     std::atomic<uint64_t> m_turn = 0;
-    std::atomic<uint64_t> m_turn_to_abort = 0;
-    uint64_t m_turns = 0;
 
     uint32_t m_shred_id = 0;  ///< the last id given out
     std::vector<Murvo_VM_Shred*> m_shred_dump;

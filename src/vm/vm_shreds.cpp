@@ -65,6 +65,7 @@ void Murvo_VM::dump(Murvo_VM_Shred& shred) {
 void Murvo_VM::release_dump() {
     EM_log(LOG_FINER, "releasing dumped shreds...");
     // A script may keep a shred's handle, but that keeps neither its sound nor its variables.
+    Murvo_VM_Shred::release_ugens(m_shred_dump);
     for (Murvo_VM_Shred* shred : m_shred_dump) {
         shred->shutdown();
         shred->release();

@@ -1,6 +1,8 @@
 // The machine's life cycle, its run loop and its control messages.
 #include "vm/machine.h"
 
+#include <ctime>
+#include <future>
 #include <random>
 
 #include "base/murvo_errmsg.h"
@@ -82,6 +84,35 @@ TEST(Machine, AnotherThreadCanAbortOrStopAnEndlessShred) {
     });
     machine.vm.run(-1);
     EXPECT_FALSE(machine.vm.is_running());
+}
+
+TEST(Machine, OneAbortEndsALoopThatYieldsWithoutLettingTimePass) {
+    Machine machine;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        machine.spork(attempt % 2 ? "while (true) me.yield();" : "while (true) 0::ms => now;");
+        std::promise<void> freed;
+        const std::jthread other([&] {
+            while (!machine.vm.abort_current_shred()) std::this_thread::yield();
+            if (freed.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+                machine.vm.stop();
+        });
+        machine.vm.run(1);
+        freed.set_value();
+        ASSERT_TRUE(machine.vm.is_running());
+    }
+}
+
+TEST(Machine, VoicesThatEndTogetherAreSilencedInLinearTime) {
+    Machine machine;
+    machine.spork("fun void voice() { Gain g => dac; day => now; } repeat (30000) spork ~ voice(); day => now;");
+    const std::clock_t start = std::clock();
+    machine.vm.run(1);
+    const std::clock_t sounding = std::clock();
+    machine.send({.type = MSG_REMOVE, .param = 1});
+    machine.vm.run(1);
+    // If each voice went through the sources of dac, it would take well over ten times as long.
+    EXPECT_LT(std::clock() - sounding, 5 * (sounding - start));
+    EXPECT_EQ(machine.vm.m_dac->channel(0).get_num_src(), 0u);
 }
 
 TEST(Machine, RefusesCodeThatCannotFitOnItsStacks) {
