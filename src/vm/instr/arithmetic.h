@@ -7,20 +7,25 @@
 
 namespace murvo::instr {
 
+/// Brings a sum of polar values back. Unlike a cast, it does not overflow on the way.
+inline Polar to_polar_sum(Complex c) {
+    return {std::hypot(c.re, c.im), std::atan2(c.im, c.re)};
+}
+
 // Integers wrap at 32 bits, and a shift counts only its five lowest bits.
 
 struct Add {
     int operator()(int a, int b) const { return static_cast<int>(int64_t{a} + b); }
     double operator()(double a, double b) const { return a + b; }
     Complex operator()(Complex a, Complex b) const { return {a.re + b.re, a.im + b.im}; }
-    Polar operator()(Polar a, Polar b) const { return to_polar((*this)(to_complex(a), to_complex(b))); }
+    Polar operator()(Polar a, Polar b) const { return to_polar_sum((*this)(to_complex(a), to_complex(b))); }
 };
 
 struct Minus {
     int operator()(int a, int b) const { return static_cast<int>(int64_t{a} - b); }
     double operator()(double a, double b) const { return a - b; }
     Complex operator()(Complex a, Complex b) const { return {a.re - b.re, a.im - b.im}; }
-    Polar operator()(Polar a, Polar b) const { return to_polar((*this)(to_complex(a), to_complex(b))); }
+    Polar operator()(Polar a, Polar b) const { return to_polar_sum((*this)(to_complex(a), to_complex(b))); }
 };
 
 struct Times {
