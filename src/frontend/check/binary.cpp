@@ -54,8 +54,8 @@ Murvo_Type* check_assignment_by_value(a_Exp_Binary_& binary) {
         lhs.cast_to = right;
     }
     const Murvo_Type* left = lhs.result_type();
-    const bool is_text =
-        left->type_id == te_string || (left->type_id == te_null && right->type_id == te_string);
+    // Null counts as a string, so it can clear a reference. Sent to a unit it would read as a link.
+    const bool is_text = isa(left, &t_string) && !is_really(right, t_ugen);
     if (!isa(left, right) || !(isprim(left) || is_text)) {
         refuse(lhs.line, "cannot resolve operator '=>' on types '%s' and '%s'...", left, right);
         if (isa(left, right)) refuse(lhs.line, "...(note: use '@=>' for object reference assignment)");
@@ -79,7 +79,7 @@ Murvo_Type* type_engine_check_op_murvo(a_Exp_Binary_& binary) {
         if (rhs.s_meta != ae_meta_var) {
             return refuse(rhs.line, "cannot perform I/O assignment via '=>' to non-mutable value");
         }
-        if (is_number(right) || right->type_id == te_string) {
+        if (is_number(right) || is_really(right, t_string)) {
             return mark_target(rhs) ? mean(binary, BinaryMeaning::StreamRead, left) : nullptr;
         }
     }

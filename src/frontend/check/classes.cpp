@@ -27,9 +27,7 @@ Murvo_Type* find_parent(Murvo_Env& env, const a_Class_Def_& def) {
         refuse(line, "cannot extend primitive type '%s'", parent);
         return refuse(line, "...(note: primitives types are 'int', 'float', 'time', and 'dur')");
     }
-    // Assignment makes plain strings, which would then sit in variables of the subclass.
-    if (is_abstract(parent) || parent->type_id == te_string)
-        return refuse(line, "cannot extend type '%s'", parent);
+    if (is_abstract(parent)) return refuse(line, "cannot extend type '%s'", parent);
     // This also rules out cycles, and a class extending one that it encloses or is enclosed by.
     if (!parent->is_complete) {
         refuse(line, "cannot extend incomplete type '%s'", parent);

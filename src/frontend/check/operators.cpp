@@ -110,7 +110,7 @@ Murvo_Type* result_of(const a_Exp_Binary_& binary) {
         return (isprim(left) && equals(left, right)) || (is_object(left) && is_object(right)) ? &t_int
                                                                                               : nullptr;
     }
-    if (op == ae_op_arrow_left || op == ae_op_arrow_right) return nullptr;
+    if (op == ae_op_arrow_left || op == ae_op_arrow_right || op == ae_op_tilde) return nullptr;
     return left->type_id == te_int && right->type_id == te_int ? &t_int : nullptr;
 }
 
