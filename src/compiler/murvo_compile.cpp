@@ -41,6 +41,15 @@ private:
     bool committed_ = false;
 };
 
+/// A context is kept for the engine's life, however often its file is added, and most of its weight is the
+/// tree. Once the code has been emitted, only the heads of the functions and classes are read again.
+void drop_statements(std::vector<a_Section_>& sections, te_HowMuch how_much) {
+    for_each_section(
+        sections, how_much, [](a_Stmt_List& list) { return list = a_Stmt_List(), true; },
+        [](a_Func_Def_& def) { return def.code.reset(), true; },
+        [](a_Class_Def_& def) { return drop_statements(def.body, te_do_all), true; });
+}
+
 }  // namespace
 
 Murvo_Compiler::Murvo_Compiler() = default;
@@ -130,8 +139,10 @@ bool Murvo_Compiler::run_passes(Murvo_Context& context, te_HowMuch how_much) {
                          type_engine_check_context(*env, context, how_much);
     if (!checked) return false;
     code_ = emit_engine_emit_prog(*emitter, context, how_much);
-    if (code_) context.progress = Murvo_Context::P_ALL;
-    return code_ != nullptr;
+    if (!code_) return false;
+    context.progress = Murvo_Context::P_ALL;
+    drop_statements(tree->sections, how_much);
+    return true;
 }
 
 bool load_module(Murvo_Env& env, dl_query_fn query, const char* name, const char* nspc_path) {

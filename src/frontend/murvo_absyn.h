@@ -383,7 +383,7 @@ struct a_Func_Def_ {
     a_Type_Decl_ type_decl;
     S_Symbol name = nullptr;
     std::vector<a_Arg_> arg_list;
-    /// Null for a native function, a pure one and one of an interface.
+    /// Null for a native function, a pure one and one of an interface, and once its code has been emitted.
     std::unique_ptr<a_Stmt_Code_> code;
     bool is_native = false;
     dl_any_fn dl_func_ptr = nullptr;

@@ -104,7 +104,8 @@ TEST(Machine, OneAbortEndsALoopThatYieldsWithoutLettingTimePass) {
 
 TEST(Machine, VoicesThatEndTogetherAreSilencedInLinearTime) {
     Machine machine;
-    machine.spork("fun void voice() { Gain g => dac; day => now; } repeat (30000) spork ~ voice(); day => now;");
+    machine.spork(
+        "fun void voice() { Gain g => dac; day => now; } repeat (30000) spork ~ voice(); day => now;");
     const std::clock_t start = std::clock();
     machine.vm.run(1);
     const std::clock_t sounding = std::clock();

@@ -114,6 +114,10 @@ void Murvo_Code::emit_to_code() {
         default: break;
         }
     }
+    // The code is kept for the engine's life.
+    target_.instr.shrink_to_fit();
+    target_.stack_map.before.shrink_to_fit();
+    target_.stack_map.references.shrink_to_fit();
     target_.link();
     if (emit_.dump) list();
 }
