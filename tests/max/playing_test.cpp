@@ -131,16 +131,25 @@ TEST_F(Playing, EachOfAHundredStartsBringsAFreshEngine) {
 
 TEST_F(Playing, AnEngineThatIsLeftBehindCompletesItsFiles) {
     const auto record = [&](const std::string& name) {
-        run(box, "FileIO f; f.open(\"" + name + "\", FileIO.WRITE); f <= \"take\"; 1::day => now;");
+        run(box, '"' + name + R"(" => string name;
+            FileIO f; f.open(name, FileIO.WRITE); f <= "take";
+            WvOut out => blackhole; name => out.rawFilename;
+            10::samp => now;
+            0 => out.record;
+            1::day => now;)");
         process(box);
     };
+    const auto expect_complete = [](const std::string& name) {
+        EXPECT_EQ(test::read_file(name), "take") << name;
+        EXPECT_EQ(test::read_file(name + ".raw").size(), 10 * sizeof(int16_t)) << name;
+    };
     start();
-    record("restarted.txt");
+    record("restarted");
     start();
-    EXPECT_EQ(test::read_file("restarted.txt"), "take");
-    record("freed.txt");
+    expect_complete("restarted");
+    record("freed");
     patcher.remove(box);
-    EXPECT_EQ(test::read_file("freed.txt"), "take");
+    expect_complete("freed");
 }
 
 TEST_F(Playing, TheMainThreadWorksWhileTheAudioThreadPlays) {
