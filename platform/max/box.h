@@ -1,6 +1,8 @@
 // One object in a patch, as the host sees it: its class, inlets, outlets, signal chain and editor window.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -76,6 +78,8 @@ public:
     /// Computes one vector on the audio thread. The interleaved stereo frames go to the first two inlets,
     /// and are replaced by those of the first two outlets: silence while there is no chain.
     void process(std::span<float> frames);
+    /// Waits for the vector that is being computed, if one is. Changing the chain waits for it without limit.
+    bool vector_ends_within(std::chrono::milliseconds time) const;
 
 private:
     friend t_outlet* outlet_new(t_object*, const char*);
@@ -105,6 +109,8 @@ private:
     std::vector<intptr_t> chain_;
     /// The n-th inlet and the n-th outlet share a vector.
     std::vector<std::vector<float>> vectors_;
+    /// Counts each start and each end of the chain's work, so it is odd during it.
+    std::atomic<uint64_t> chain_steps_ = 0;
 };
 
 }  // namespace murvo::max

@@ -1,6 +1,7 @@
 // A box's signal chain: built on the main thread, run on the audio thread.
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/max/box.h"
 
@@ -56,10 +57,22 @@ void Box::process(std::span<float> frames) {
         return;
     }
     for (size_t i = 0; i < frames.size(); ++i) vectors_[i % kChannels][i / kChannels] = frames[i];
+    ++chain_steps_;
     for (const intptr_t* next = chain_.data(); next != chain_.data() + chain_.size();) {
         next = reinterpret_cast<PerformRoutine>(*next)(next + 1);
     }
+    ++chain_steps_;
     for (size_t i = 0; i < frames.size(); ++i) frames[i] = vectors_[i % kChannels][i / kChannels];
+}
+
+bool Box::vector_ends_within(std::chrono::milliseconds time) const {
+    constexpr std::chrono::milliseconds kPause{1};
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (const uint64_t steps = chain_steps_; steps % 2 == 1 && chain_steps_ == steps;) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kPause);
+    }
+    return true;
 }
 
 }  // namespace murvo::max

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "base/murvo_errmsg.h"
+#include "base/standard_input.h"
 #include "platform/murvo_host/audio_thread.h"
 #include "platform/murvo_host/patch.h"
 
@@ -23,8 +25,7 @@ using namespace std::chrono_literals;
 constexpr auto kTurnTime = 5ms;
 /// How long a rendering waits for more of its piped messages before it begins.
 constexpr auto kQuietInputTime = 200ms;
-/// After an interrupt: how long the audio thread has to stop, and how long the whole program has.
-constexpr auto kTimeToStopAudio = 5s;
+/// How long the whole program has after an interrupt.
 constexpr unsigned kSecondsToExit = 30;
 constexpr int kStatusOfSignals = 128;
 
@@ -41,7 +42,7 @@ void handle_signals() {
     std::signal(SIGTTIN, SIG_IGN);
 }
 
-/// Hands the lines of standard input to the patch.
+/// Hands the lines of standard input to the patch, but for those that a script has prompted for.
 class InputLines {
 public:
     explicit InputLines(Patch& patch) : patch_(patch) {}
@@ -49,21 +50,34 @@ public:
     /// Waits no longer than this for input. False when none came.
     bool serve(std::chrono::milliseconds time) {
         if (poll(&input_, 1, static_cast<int>(time.count())) <= 0) return false;
-        char bytes[4096];
-        const ssize_t count = read(input_.fd, bytes, sizeof bytes);
-        if (count <= 0) input_.fd = -1;
-        unread_ += count > 0 ? std::string_view(bytes, count) : "\n";
-        for (size_t end; (end = unread_.find('\n')) != std::string::npos; unread_.erase(0, end + 1)) {
-            patch_.command(std::string_view(unread_).substr(0, end));
+        const Result last = read_on();
+        if (last == Result::End) input_.fd = -1;
+        if (last == Result::Byte || last == Result::End) {
+            patch_.command(std::exchange(line_, {}));
+            return last == Result::Byte;
         }
-        return count > 0;
+        // What is waiting may be a script's, or the shell's for as long as we run in the background.
+        std::this_thread::sleep_for(kTurnTime);
+        return last == Result::Nothing;
     }
 
 private:
+    using Result = StandardInput::Result;
+
+    /// Adds what has come to the line. Gives `Byte` when that has ended it.
+    Result read_on() {
+        StandardInput input;
+        for (char byte; !g_interrupt; line_ += byte) {
+            const Result result = input.read(byte);
+            if (result != Result::Byte || byte == '\n') return result;
+        }
+        return Result::Nothing;
+    }
+
     Patch& patch_;
     /// A negative descriptor, after the end of the input, makes `poll` sleep.
     pollfd input_{STDIN_FILENO, POLLIN, 0};
-    std::string unread_;
+    std::string line_;
 };
 
 /// A script that never lets time pass keeps the audio thread for ever. Exiting without waiting for the
@@ -72,7 +86,7 @@ void stop(std::unique_ptr<AudioThread> audio) {
     std::packaged_task<void()> stopping([&] { audio.reset(); });
     const std::future<void> stopped = stopping.get_future();
     std::thread(std::move(stopping)).detach();
-    if (stopped.wait_for(kTimeToStopAudio) == std::future_status::ready) return;
+    if (stopped.wait_for(kLongestVectorTime) == std::future_status::ready) return;
     print_err("murvo-host: a script never lets time pass; giving up on it\n");
     std::exit(EXIT_FAILURE);
 }

@@ -42,6 +42,7 @@ or one of these:
   dsp off         stop it
   save FILE       write the patch, with all its scripts
 
+While a script waits at a prompt of ConsoleInput, the next line is its answer instead.
 The Max window and the info outlet ("info: ...") are printed.
 )";
 

@@ -110,9 +110,12 @@ void Patch::send_to_value_inlet(Atoms arguments) {
 
 void Patch::switch_dsp(Atoms arguments) {
     const std::string state = format_atoms(arguments);
-    if (state == "on") return patcher_.start_dsp(rate_, options_.vector_size);
-    if (state == "off") return patcher_.stop_dsp();
-    error("usage: dsp on, or dsp off");
+    if (state != "on" && state != "off") return error("usage: dsp on, or dsp off");
+    // Waiting for such a vector would leave nobody to save the patch or to answer an interrupt.
+    if (!box_->vector_ends_within(kLongestVectorTime)) {
+        return error("a script never lets time pass; only an interrupt ends it");
+    }
+    state == "on" ? patcher_.start_dsp(rate_, options_.vector_size) : patcher_.stop_dsp();
 }
 
 void Patch::save(Atoms arguments) {

@@ -1,6 +1,7 @@
 // The patch that murvo-host stands for: one murvo~ object, its window, and a printer on its info outlet.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,9 @@
 #include "platform/murvo_host/options.h"
 
 namespace murvo::max {
+
+/// A signal vector that takes longer than this is held up by a script that never lets time pass.
+inline constexpr std::chrono::seconds kLongestVectorTime{5};
 
 class Patch {
 public:

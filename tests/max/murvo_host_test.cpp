@@ -100,6 +100,26 @@ TEST_F(MurvoHost, TakesMessagesAndSavesAPatchThatPlaysAgain) {
     EXPECT_EQ(read_file("again.patch"), read_file("set.patch"));
 }
 
+TEST_F(MurvoHost, APromptOfTheScriptGetsTheNextLineAndNoMore) {
+    write_file("ask.mz", R"(
+        ConsoleInput input;
+        for (0 => int i; i < 5; i++) {
+            input.prompt("question " + i) => now;
+            <<< "heard", input.getLine() >>>;
+        }
+        1::day => now;)");
+    // A rendering that outlasts the test.
+    ChildProcess program(
+        host({"ask.mz", "--out", "/dev/null", "--seconds", "1000000", "--rate", "700", "--vector", "1"}));
+    for (const std::string turn : {"0", "1", "2", "3", "4"}) {
+        ASSERT_TRUE(program.wait_for_output("question " + turn)) << program.output();
+        program.send("answer " + turn + (turn == "4" ? "\nversion\n" : "\n"));
+        ASSERT_TRUE(program.wait_for_output("heard answer " + turn)) << program.output();
+    }
+    EXPECT_TRUE(program.wait_for_output("murvo~, v. ")) << program.output();
+    EXPECT_THAT(program.output(), Not(HasSubstr("error")));
+}
+
 TEST_F(MurvoHost, FailsWithAPlainLine) {
     write_file("bad.mz", "1 +;");
     write_file("bad.patch", "#N other~\n");
@@ -142,9 +162,11 @@ TEST_F(MurvoHost, AnInterruptEndsAnEndlessLoopToo) {
     write_file("stuck.mz", "fun void spin() { while (true) {} } spork ~ spin();" + std::string(kNoteTaker));
     ChildProcess program(host({"stuck.mz", "--out", "out.wav"}));
     ASSERT_TRUE(program.wait_for_output("playing"));
+    program.send("dsp on\n");
+    ASSERT_TRUE(program.wait_for_output("only an interrupt ends it")) << program.output();
     program.signal(SIGTERM);
     EXPECT_EQ(program.wait(), 1) << program.output();
-    EXPECT_THAT(program.output(), HasSubstr("a script never lets time pass"));
+    EXPECT_THAT(program.output(), HasSubstr("a script never lets time pass; giving up"));
     EXPECT_EQ(read_file("notes.txt"), "kept");
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/murvo_errmsg.h"
-#include "lib/console/standard_input.h"
+#include "base/standard_input.h"
 #include "vm/util_buffers.h"
 
 namespace murvo {

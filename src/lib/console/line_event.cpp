@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/murvo_errmsg.h"
-#include "lib/console/standard_input.h"
+#include "base/standard_input.h"
 #include "vm/murvo_event.h"
 
 namespace murvo {
@@ -45,8 +45,10 @@ private:
 
     void le_cb(const std::stop_token& stop) {
         while (const auto text = await_prompt(stop)) {
+            // The turn lasts from the prompt to the end of its line, or the host would take the answer.
+            StandardInput input;
             print_out("%s", text->c_str());
-            const auto line = read_line(stop);
+            const auto line = read_line(input, stop);
             if (!line) return;
             deliver(*line);
         }
@@ -59,11 +61,10 @@ private:
     }
 
     /// Nothing when the input has ended or the thread should.
-    static std::optional<std::string> read_line(const std::stop_token& stop) {
+    static std::optional<std::string> read_line(StandardInput& input, const std::stop_token& stop) {
         using enum StandardInput::Result;
         std::string line;
         do {
-            const StandardInput input;
             for (char byte; !stop.stop_requested();) {
                 const auto result = input.read(byte);
                 if (result == Nothing) break;

@@ -9,15 +9,18 @@ class StandardInput {
 public:
     enum class Result { Byte, Nothing, End, Error };
 
-    StandardInput();
+    StandardInput() { take_turn(); }
     StandardInput(const StandardInput&) = delete;
     ~StandardInput();
 
-    /// Takes one byte and no more: what follows it may be meant for another reader.
-    Result read(char& byte) const;
+    /// Takes one byte and no more: what follows it may be meant for another reader. When the turn was
+    /// another's so far, it asks for it again.
+    Result read(char& byte);
 
 private:
-    const bool has_turn_;
+    bool take_turn();
+
+    bool has_turn_ = false;
 };
 
 }  // namespace murvo
