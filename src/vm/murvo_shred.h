@@ -97,8 +97,7 @@ public:
     Registers registers;
     double now = 0;  ///< the time at which the shred was last due, which may lie between two samples
     double wake_time = 0;
-    static constexpr size_t kUnscheduled = SIZE_MAX;
-    size_t schedule_index = kUnscheduled;
+    uint64_t arrival = 0;  ///< the serial number of its entry in the schedule; 0 when it has none
     Murvo_VM* vm_ref = nullptr;
     uint32_t xid = 0;  ///< 0 before the shred is sporked and after it is freed
     bool is_running = false;

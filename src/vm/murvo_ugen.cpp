@@ -75,10 +75,10 @@ bool Murvo_UGen::link(Murvo_UGen& src, bool is_analysis) {
 bool Murvo_UGen::unlink(Murvo_UGen& src) {
     const size_t links = std::erase(src.m_dest_list, this);
     if (links == 0) return false;
-    std::erase(m_src_list, &src);
     std::erase(m_src_uana_list, &src);
     ++our_link_version;
     for (size_t i = 0; i < links; ++i) {
+        m_src_list.erase(std::find(m_src_list.begin(), m_src_list.end(), &src));
         release_end(src);
         release_end(*this);
     }

@@ -1,59 +1,65 @@
 #include "vm/shreduler.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "base/murvo_errmsg.h"
 #include "vm/murvo_event.h"
 
 namespace murvo {
 
 bool Murvo_VM_Shreduler::shredule(Murvo_VM_Shred& shred, double wake_time) {
-    if (shred.schedule_index != Murvo_VM_Shred::kUnscheduled) {
+    if (shred.arrival != 0) {
         EM_error3("[murvo](VM): internal sanity check failed in shredule()");
         EM_error3("[murvo](VM): (shred shreduled while shreduled)");
         return false;
     }
     shred.wake_time = wake_time < now_system - 0.5 ? now_system : wake_time;
-    heap_.emplace_back();
-    sift_up(heap_.size() - 1, {shred.wake_time, arrivals_++, &shred});
+    shred.arrival = ++arrivals_;
+    heap_.push_back({shred.wake_time, shred.arrival, &shred});
+    std::push_heap(heap_.begin(), heap_.end());
     return true;
 }
 
 Murvo_VM_Shred* Murvo_VM_Shreduler::get() {
     if (!any_due()) return nullptr;
-    Murvo_VM_Shred* shred = heap_[0].shred;
-    erase(0);
+    Murvo_VM_Shred* shred = pop().shred;
+    shred->arrival = 0;
+    if (cancelled_ > 0) drop_cancelled();
     return shred;
 }
 
+/// The entry stays in the heap, and keeps its shred so that it can be told from a live one. Keeping track of
+/// where each entry lies would instead touch a dozen shreds at every wake-up.
 bool Murvo_VM_Shreduler::remove(Murvo_VM_Shred& shred) {
     if (shred.event) return shred.event->remove(shred);
-    if (shred.schedule_index == Murvo_VM_Shred::kUnscheduled) return false;
-    erase(shred.schedule_index);
+    if (std::exchange(shred.arrival, 0) == 0) return false;
+    shred.add_ref();
+    ++cancelled_;
+    drop_cancelled();
     return true;
 }
 
-void Murvo_VM_Shreduler::place(size_t index, const Entry& entry) {
-    heap_[index] = entry;
-    entry.shred->schedule_index = index;
-}
-
-void Murvo_VM_Shreduler::sift_up(size_t index, const Entry& entry) {
-    for (size_t parent; index > 0 && entry.before(heap_[parent = (index - 1) / 2]); index = parent) {
-        place(index, heap_[parent]);
-    }
-    place(index, entry);
-}
-
-/// The hole sinks to the bottom without a branch to mispredict, and the last entry, which belongs near the
-/// bottom anyway, rises from there.
-void Murvo_VM_Shreduler::erase(size_t index) {
-    heap_[index].shred->schedule_index = Murvo_VM_Shred::kUnscheduled;
-    const size_t last = heap_.size() - 1;
-    for (size_t child; (child = 2 * index + 1) < last; index = child) {
-        child += heap_[child + 1].before(heap_[child]);
-        place(index, heap_[child]);
-    }
-    if (index != last) sift_up(index, Entry(heap_[last]));
+Murvo_VM_Shreduler::Entry Murvo_VM_Shreduler::pop() {
+    std::pop_heap(heap_.begin(), heap_.end());
+    const Entry earliest = heap_.back();
     heap_.pop_back();
+    return earliest;
+}
+
+/// Leaves a live entry on top, and no more cancelled entries than live ones.
+void Murvo_VM_Shreduler::drop_cancelled() {
+    const auto drop = [&](const Entry& entry) {
+        entry.shred->release();
+        --cancelled_;
+    };
+    if (2 * cancelled_ > heap_.size()) {
+        const auto first_cancelled = std::partition(heap_.begin(), heap_.end(), std::mem_fn(&Entry::live));
+        std::for_each(first_cancelled, heap_.end(), drop);
+        heap_.erase(first_cancelled, heap_.end());
+        std::make_heap(heap_.begin(), heap_.end());
+    }
+    while (!heap_.empty() && !heap_[0].live()) drop(pop());
 }
 
 Murvo_VM_Shred* Murvo_VM_Shreduler::lookup(uint32_t id) const {

@@ -65,17 +65,19 @@ private:
         uint64_t arrival;
         Murvo_VM_Shred* shred;
 
-        bool before(const Entry& other) const {
-            return (time < other.time) | ((time == other.time) & (arrival < other.arrival));
+        bool live() const { return shred->arrival == arrival; }
+        /// The later entry has the lower priority. No branch is taken, since none could be predicted.
+        bool operator<(const Entry& other) const {
+            return (time > other.time) | ((time == other.time) & (arrival > other.arrival));
         }
     };
 
-    void place(size_t index, const Entry& entry);
-    void sift_up(size_t index, const Entry& entry);
-    void erase(size_t index);
+    Entry pop();
+    void drop_cancelled();
     void read_input(size_t frames);
 
     std::vector<Entry> heap_;  ///< a binary heap with the earliest on top
+    size_t cancelled_ = 0;
     uint64_t arrivals_ = 0;
 
     Frame_IO* io_ = nullptr;

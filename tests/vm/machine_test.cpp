@@ -142,19 +142,20 @@ TEST(Machine, AFilesObjectsGoWithItsShredUnlessItsPublicClassCanReachThem) {
 
 TEST(Shreduler, OrdersByTimeThenArrivalThroughAnyRemovals) {
     Murvo_VM_Shreduler shreduler;
-    std::vector<Murvo_VM_Shred> shreds(500);
+    std::vector<Ref<Murvo_VM_Shred>> shreds;
     std::vector<Murvo_VM_Shred*> expected;
     std::minstd_rand random;
-    for (Murvo_VM_Shred& shred : shreds) shreduler.shredule(shred, random() % 40);
-    for (Murvo_VM_Shred& shred : shreds) {
-        random() % 3 ? expected.push_back(&shred) : void(shreduler.remove(shred));
+    while (shreds.size() < 500) shreduler.shredule(*shreds.emplace_back(new Murvo_VM_Shred), random() % 40);
+    for (const Ref<Murvo_VM_Shred>& shred : shreds) {
+        random() % 3 ? void(shreduler.remove(*shred)) : expected.push_back(shred.get());
     }
     std::ranges::stable_sort(expected, {}, &Murvo_VM_Shred::wake_time);
 
     shreduler.now_system = 38.5;
     for (Murvo_VM_Shred* shred : expected) ASSERT_EQ(shreduler.get(), shred);
     EXPECT_EQ(shreduler.get(), nullptr);
-    EXPECT_FALSE(shreduler.remove(shreds[0]));
+    EXPECT_FALSE(shreduler.remove(*shreds[0]));
+    for (const Ref<Murvo_VM_Shred>& shred : shreds) EXPECT_EQ(shred->ref_count(), 1u);
 }
 
 TEST(Messages, AddRemoveAndReplaceShredsById) {
