@@ -133,6 +133,8 @@ TEST_F(Standalone, EachRefusalCarriesItsOwnReasonAndEndsTheRequest) {
         {transfer(-7, {kAdd, 1, 0, 2, 2, "1;"}), broken},
         {transfer(600, {kAdd, 1, 0, 513, 513}), broken},
         {transfer(600, {kAdd, 1, 0, -1, -1}), broken},
+        // A sender that gives up on a file goes on with its next command, which is no part of that file.
+        {transfer(600, {kAdd, 1, 598, 2, 2, "1;"}), broken},
     };
     Host host;
     for (const auto& [commands, reason] : kCases) {

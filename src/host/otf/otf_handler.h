@@ -17,7 +17,7 @@ class Murvo_VM;
 int32_t otf_process_msg(Murvo_VM& vm, Murvo_Compiler& compiler, const Net_Msg& packet, bool immediate,
                         mz_socket_* socket);
 
-/// Receives the file that the packet announced. Nothing when it breaks off or outgrows its announced size.
+/// Receives the file that the packet announced. Nothing unless exactly the announced size arrives.
 std::optional<std::string> recv_file(const Net_Msg& announcement, mz_socket_& socket);
 
 }  // namespace murvo
