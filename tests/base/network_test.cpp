@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,21 @@ TEST_F(Stream, TimeOutsTakeAnyNumberOfMicroseconds) {
     mz_send(*client, bytes, 4);
     ASSERT_TRUE(mz_recv_timeout(*server, 0, 1000));
     EXPECT_EQ(mz_recv(*server, bytes, sizeof bytes), 0);
+}
+
+TEST_F(Stream, SignalsDoNotCutAReceiveShort) {
+    struct sigaction without_restart = {};
+    without_restart.sa_handler = [](int) {};
+    sigaction(SIGUSR1, &without_restart, nullptr);
+
+    char bytes[20];
+    const std::jthread sender([&, receiver = pthread_self()] {
+        for (size_t i = 0; i < 2 * sizeof bytes; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            i % 2 ? mz_send(*client, "x", 1) : pthread_kill(receiver, SIGUSR1);
+        }
+    });
+    EXPECT_EQ(mz_recv(*server, bytes, sizeof bytes), 20);
 }
 
 TEST_F(Stream, DescriptorZeroIsAClientLikeAnyOther) {

@@ -105,8 +105,14 @@ TEST(Watchdog, LowersAStalledAudioThreadAndRaisesItAgain) {
     stop_engine();
     EXPECT_THAT(output.err(), HasSubstr("stopping real-time watch dog process..."));
     EXPECT_FALSE(g_do_watchdog);
-    EXPECT_EQ(get_current_time(false), get_current_time(false));
-    EXPECT_NEAR(get_current_time(true), std::time(nullptr), 30);
+}
+
+TEST(Watchdog, TheClockMovesOnlyWhenItIsUpdated) {
+    const double first = get_current_time(true);
+    EXPECT_NEAR(first, std::time(nullptr), 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(get_current_time(false), first);
+    EXPECT_GT(get_current_time(true), first);
 }
 
 /// The driver alone, with the test in the place of both the machine and the stream.

@@ -104,6 +104,8 @@ TEST(Entry, ScriptsAreCompiledOnBothThreadsWhileAudioRuns) {
     const std::jthread main_thread([&] {
         for (size_t i = 0; i < kScripts; ++i) {
             EXPECT_TRUE(engine.run("A a; MaxMessage m; m.floatout(a.f()); Machine.add(\"added.mz\");"));
+            // A refused text frees its records while objects of the class that it extends come and go.
+            EXPECT_FALSE(engine.run("class C extends A { fun int f() { return 2; } } C c[2]; nonsense;"));
         }
     });
     size_t values = 0;
@@ -135,7 +137,7 @@ TEST(Exchange, BangsOfOneBlockAreOneBang) {
         engine.pull(64);
         EXPECT_EQ(engine.bangs(), bangs);
     }
-    EXPECT_THAT(engine.lines(), Each("0.000000 :(float)"));
+    EXPECT_EQ(engine.lines(), std::vector<std::string>(3, "0.000000 :(float)"));
 }
 
 TEST(Exchange, ABlockCarriesAThousandValuesAndThenOverwritesTheLast) {
