@@ -31,18 +31,14 @@ bool load_internal_modules(Murvo_Compiler& compiler) {
     load("module xxx", "xxx", xxx_query);
     load("module maxmsp", "maxmsp", maxmsp_query, LOG_SYSTEM);
     load("module filter", "filter", filter_query);
-
     load("module ZIL", "zil", zil::zil_query);
-
     load("module xform", "xform", xform_query);
     load("module extract", "extract", extract_query);
 
     if (!load("class 'machine'", "Machine", machine_query)) return false;
     machine_init(compiler, otf_process_msg);
-
     if (!load("class 'std'", "Std", libstd_query)) return false;
     if (!load("class 'math'", "Math", libmath_query)) return false;
-
     if (!load("class 'opsc'", "opsc", opensoundcontrol_query)) return false;
     return init_class_Midi(env) && init_class_MidiRW(env) && init_class_HID(env);
 }

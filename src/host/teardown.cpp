@@ -27,12 +27,10 @@ void all_detach() {
     const LogIndent indent;
     zil::zil_detach();
     fileio_detach();
-
     midirw_detach();
 
     KBHitManager::shutdown();
     console_input_detach();
-
     HidInManager::cleanup();
     osc_detach();
     midi_detach();

@@ -12,7 +12,8 @@ inline std::atomic<bool> g_sigpipe_mode = false;
 /// the signal everywhere and call this from a thread that takes it with `sigwait`.
 [[noreturn]] void signal_int(int signal_number);
 
-/// The handler of broken pipes. The engine's own sockets never raise one.
+/// The handler of broken pipes. The engine's sockets and FileIO never raise one; standard output and error
+/// can.
 void signal_pipe(int signal_number);
 
 }  // namespace murvo

@@ -36,8 +36,8 @@ struct Net_Msg {
     int32_t param2 = 0;  ///< the bytes of the file that come after this packet
     int32_t param3 = 0;  ///< the bytes read into a data packet
     int32_t length = 0;  ///< the bytes to take from a data packet
-    char buffer[kCapacity] =
-        {};  ///< a file spec ("name:argument:..."), bytes of the file, or the reply's text
+    /// A file spec ("name:argument:..."), bytes of the file, or the reply's text.
+    char buffer[kCapacity] = {};
 };
 static_assert(sizeof(Net_Msg) == 536);
 

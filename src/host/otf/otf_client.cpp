@@ -141,8 +141,9 @@ Socket otf_send_connect(const std::string& host, int port) {
         print_err("[murvo]: cannot open socket to send command...\n");
         return nullptr;
     }
-    if (host != kLoopbackAddress)
+    if (host != kLoopbackAddress) {
         EM_log(g_otf_log, "connecting to %s on port %i via TCP...", host.c_str(), port);
+    }
     if (!is_port(port) || !mz_connect(*socket, host, port)) {
         print_err("cannot open TCP socket on %s:%i...\n", host.c_str(), port);
         return nullptr;

@@ -1,7 +1,6 @@
 // The command protocol's client: turns command-line words into a request to a running engine.
 #pragma once
 
-#include <atomic>
 #include <span>
 #include <string>
 

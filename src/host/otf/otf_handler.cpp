@@ -29,8 +29,9 @@ bool load_script(Murvo_Msg& message, Murvo_Compiler& compiler, const Net_Msg& pa
         print_err("    -->  '%s'", spec.c_str());
         return false;
     }
-    if (const auto text = fetch_source(packet, name, socket))
+    if (const auto text = fetch_source(packet, name, socket)) {
         message.code = compile_text(compiler, name, *text);
+    }
     return message.code != nullptr;
 }
 

@@ -50,8 +50,7 @@ bool execute(const Net_Msg& packet, mz_socket_& client, const std::stop_token& s
     return false;
 }
 
-/// Executes commands from `packet` on, up to the end of the request or the first refusal, and gives the
-/// reply.
+/// Executes commands from `packet` on, up to the request's end or the first refusal, and gives the reply.
 Net_Msg run_request(Net_Msg packet, mz_socket_& client, const std::stop_token& stop) {
     Net_Msg reply;
     while (packet.type != MSG_DONE) {

@@ -11,8 +11,9 @@
 
 namespace murvo {
 
-/// Where a standalone host serves commands and sends them, unless it is told otherwise.
+/// Where a standalone host sends the commands of its command line, unless it is told otherwise.
 inline std::string g_host = kLoopbackAddress;
+/// The port of the server, and of a machine that is named without one.
 inline int g_port = 8888;
 
 constexpr bool is_port(int number) {

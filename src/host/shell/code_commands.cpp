@@ -54,11 +54,13 @@ class Murvo_Shell::Command_CodeList : public Command {
 
 class Murvo_Shell::Command_CodePrint : public Command {
     int execute(Arguments& names, std::string& result) override {
-        if (names.empty())
+        if (names.empty()) {
             result += (shell_->code_.empty() ? "error: no code to print" : shell_->code_) + '\n';
+        }
         for (const std::string& name : names) {
-            if (const std::string* code = shell_->find_code(name, result))
+            if (const std::string* code = shell_->find_code(name, result)) {
                 result += name + ":\n" + *code + '\n';
+            }
         }
         return kSucceeded;
     }

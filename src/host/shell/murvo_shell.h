@@ -172,8 +172,7 @@ private:
 /// escapes the quote. A word with an unclosed quote is dropped.
 void tokenize_string(std::string_view text, Arguments& tokens);
 
-/// The shell of a standalone host. It is its thread's to delete: the process may end while it waits for a
-/// line.
+/// The shell of a standalone host. Only its thread deletes it: the process may end while it awaits a line.
 inline Murvo_Shell* g_shell = nullptr;
 
 /// The body of the shell's thread: runs it, then deletes `g_shell`.
