@@ -90,6 +90,17 @@ bool Murvo_UGen::is_connected_from(const Murvo_UGen& src) const {
            std::ranges::any_of(m_multi_chan, [&](auto& channel) { return channel->is_connected_from(src); });
 }
 
+void Murvo_UGen::remove_all() {
+    const Ref<Murvo_UGen> keep = this;
+    while (!m_src_list.empty()) unlink(*m_src_list.front());
+}
+
+void Murvo_UGen::disconnect(bool recursive) {
+    const Ref<Murvo_UGen> keep = this;
+    while (!m_dest_list.empty()) m_dest_list.front()->unlink(*this);
+    if (recursive) remove_all();
+}
+
 void Murvo_UGen::disconnect(std::span<const Ref<Murvo_UGen>> units) {
     // Each entry of a source or destination list stands for the count on the unit that it names.
     std::vector<Murvo_UGen*> dropped;

@@ -29,6 +29,10 @@ public:
     /// Removes every link from `src`. False when there was none.
     bool remove(Murvo_UGen& src);
     bool is_connected_from(const Murvo_UGen& src) const;
+    /// Unlinks every source.
+    void remove_all();
+    /// Unlinks this unit from its destinations and, when `recursive`, from its sources.
+    void disconnect(bool recursive);
     /// Unlinks the units from all their sources and destinations, in time linear in the links concerned.
     static void disconnect(std::span<const Ref<Murvo_UGen>> units);
 
@@ -56,6 +60,7 @@ public:
     uint32_t m_num_ins = 1;
     uint32_t m_num_outs = 1;
     size_t m_max_src = SIZE_MAX;
+    float m_next = 0;  ///< kept for `ugen_next`; the graph does not read it
     dl_pmsg_fn pmsg = nullptr;
 
     Murvo_VM_Shred* shred = nullptr;  ///< the shred that made the unit, until it ends

@@ -58,6 +58,11 @@ public:
     /// Ends a shred and its descendants; what they hold is released later in the pass.
     bool free(Murvo_VM_Shred& shred);
 
+    /// Shreds are only made by `spork`, and objects go with their last reference, so these have nothing to
+    /// do.
+    Murvo_VM_Shred* fork(Murvo_VM_Code&) { return nullptr; }
+    void gc(size_t /*amount*/ = 0) {}
+
     /// Tested at jumps and calls: when set, the running shred asks `may_continue`.
     const std::atomic<bool>& interrupt() const { return m_interrupt; }
     bool may_continue(Murvo_VM_Shred& shred) {

@@ -104,6 +104,18 @@ void Murvo_VM_Shreduler::read_input(size_t frames) {
 
 void Murvo_VM_Shreduler::advance() {
     read_input(1);
+    compute_frame();
+}
+
+void Murvo_VM_Shreduler::advance2() {
+    float pair[2] = {};
+    io_->read(pair, 1);
+    for (const size_t c : {0, 1}) adc_->channel(c).m_current = pair[c] * adc_->channel(c).m_gain;
+    adc_->m_current = 0.5f * (pair[0] + pair[1]);
+    compute_frame();
+}
+
+void Murvo_VM_Shreduler::compute_frame() {
     now_system += 1;
     graph_.system_tick(now_system);
     for (size_t c = 0; c < settings_.dac_channels; ++c) interleaved_[c] = dac_->channel(c).m_current;

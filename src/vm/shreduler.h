@@ -47,6 +47,8 @@ public:
     size_t samps_until_next(size_t frames) const;
     /// Moves time on by one sample.
     void advance();
+    /// The same for a stereo host, leaving out the gain of `adc` itself. Its own output is the raw mean.
+    void advance2();
     /// Moves time on by at most `max_block_size` samples, with the same result as so many single steps.
     void advance_v(size_t frames);
 
@@ -75,6 +77,7 @@ private:
     Entry pop();
     void drop_cancelled();
     void read_input(size_t frames);
+    void compute_frame();
 
     std::vector<Entry> heap_;  ///< a binary heap with the earliest on top
     size_t cancelled_ = 0;
