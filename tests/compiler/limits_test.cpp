@@ -105,15 +105,16 @@ TEST(Limits, CompileTimeGrowsLinearlyWithAFlatText) {
     Machine machine;
     on_small_stack([&] {
         for (const Shape& shape : shapes) {
-            const auto processor_time = [&](int count) {
+            const auto processor_time = [&](int texts, int count) {
                 const std::string text = shape.text(count);
                 const std::clock_t start = std::clock();
-                EXPECT_TRUE(machine.compiler.go("t", text)) << shape.text(2);
+                while (texts-- > 0) EXPECT_TRUE(machine.compiler.go("t", text)) << shape.text(2);
                 return std::clock() - start;
             };
-            // Quadratic growth would make it 400 times.
-            const auto brief = processor_time(400);
-            EXPECT_LT(processor_time(8000), 150 * brief) << shape.text(2);
+            // Quadratic growth would make the one long text 20 times dearer, every time. A busy machine
+            // spoils a measurement now and then.
+            const auto linear = [&] { return processor_time(1, 8000) < 7 * processor_time(20, 400); };
+            EXPECT_TRUE(linear() || linear() || linear()) << shape.text(2);
         }
     });
 }
