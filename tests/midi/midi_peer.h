@@ -1,6 +1,8 @@
 // Other MIDI software, as the engine would meet it: ports of its own on the same back end.
 #pragma once
 
+#include <RtMidi.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -17,7 +19,7 @@ inline constexpr unsigned char kProbe = 0xF6;
 /// The number under which a client of this kind sees the named port, once it does.
 template <class Client>
 int port_number(const std::string& name) {
-    const auto client = make_midi_client<Client>();
+    const MidiClient<Client> client;
     int found = -1;
     wait_until([&] {
         for (unsigned n = 0; n < client->getPortCount(); ++n) {
@@ -31,14 +33,14 @@ int port_number(const std::string& name) {
 class MidiKeyboard {
 public:
     explicit MidiKeyboard(const std::string& name = "test keys") : name_(name) {
-        out_->openVirtualPort(name);
+        out_.open([&](RtMidiOut& out) { out.openVirtualPort(name); });
     }
     int number() const { return port_number<RtMidiIn>(name_); }
-    void play(const Bytes& bytes) { out_->sendMessage(&bytes); }
+    void play(const Bytes& bytes) { out_.send(bytes); }
 
 private:
     std::string name_;
-    std::unique_ptr<RtMidiOut, MidiClientCloser> out_{make_midi_client<RtMidiOut>().release()};
+    MidiOutClient out_;
 };
 
 class MidiSynth {
@@ -47,7 +49,7 @@ public:
         in_->ignoreTypes(false, false, false);
         in_->setCallback(
             [](double, Bytes* bytes, void* self) { static_cast<MidiSynth*>(self)->hear(*bytes); }, this);
-        in_->openVirtualPort("test synth");
+        in_.open([](RtMidiIn& in) { in.openVirtualPort("test synth"); });
     }
     int number() const { return port_number<RtMidiOut>("test synth"); }
 
@@ -82,7 +84,7 @@ private:
     std::atomic<bool> probed_ = false;
     std::mutex mutex_;
     std::vector<Bytes> heard_;
-    std::unique_ptr<RtMidiIn> in_ = make_midi_client<RtMidiIn>();
+    MidiInClient in_;
 };
 
 }  // namespace murvo::test

@@ -1,11 +1,18 @@
 // MIDI through real ports, on a JACK server where the machine has nothing else.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
 #include "midi/midi_peer.h"
 #include "support/engine.h"
 #include "support/jack_server.h"
+
+/// The JACK library is built without the thread sanitizer, which so cannot see what guards its queues.
+extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
+    return "race:jack_ringbuffer_\n";
+}
 
 namespace murvo::test {
 namespace {
@@ -126,6 +133,60 @@ TEST_F(Ports, AScriptTransposesFromOnePortToAnother) {
     EXPECT_THAT(synth.heard(), ElementsAre(Bytes{0x90, 72, 100}, Bytes{0xC1, 17}));
     EXPECT_THAT(engine.lines(),
                 ElementsAre("1 1 1 1 1 1", AllOf(HasSubstr("test keys"), HasSubstr("test synth"))));
+}
+
+TEST_F(Ports, CloseWhenTheirServerGoesAndOpenAgainOnTheNext) {
+    MidiIn in;
+    MidiOut out;
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) jack.start();
+        MidiKeyboard keys;
+        MidiSynth synth;
+        ASSERT_TRUE(in.open(keys.number()) && out.open(synth.number()));
+        ASSERT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
+        ASSERT_TRUE(wait_until([&] {
+            keys.play({kProbe});
+            return !in.empty();
+        }));
+
+        jack.stop();
+        ASSERT_TRUE(wait_until([&] { return !in.good() && !out.good(); }));
+        EXPECT_EQ(out.noteon(0, 60, 100), 0);
+        // This attempt makes the JACK library free the clients of the old server.
+        EXPECT_FALSE(MidiIn().open(0));
+        EXPECT_EQ(in.name() + out.name(), "");
+    }
+}
+
+TEST_F(Ports, SendingNeverWaitsForAServerThatStandsStill) {
+    MidiSynth synth;
+    MidiOut out;
+    ASSERT_TRUE(out.open(synth.number()));
+    ASSERT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
+
+    jack.freeze(true);
+    size_t sent = 0;
+    for (int n = 0; n < 10000; ++n) sent += out.noteoff(0, 60, 0) != 0;
+    jack.freeze(false);
+    EXPECT_GE(sent, 16u * 128) << "there is room to end every note of every channel at once";
+    EXPECT_LT(sent, 10000u);
+    EXPECT_TRUE(wait_until([&] { return out.send(kProbe) != 0; }));
+    EXPECT_EQ(synth.wait_for(sent).size(), sent);
+}
+
+TEST_F(Ports, DetachingGivesTheServerItsClientsBack) {
+    const MidiSynth synth;
+    const MidiInClient observer;
+    std::set<std::string> names;
+    // A client that stayed would keep its name, and the next would be given another.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(wait_until([&] { return observer->getPortCount() == 0; }));
+        ASSERT_TRUE(MidiOut().open(synth.number()));
+        ASSERT_TRUE(wait_until([&] { return observer->getPortCount() == 1; }));
+        names.insert(observer->getPortName(0));
+        midi_detach();
+    }
+    EXPECT_EQ(names.size(), 1u);
 }
 
 TEST(InputCallback, KeepsThreeBytesAndDropsActiveSensing) {

@@ -39,13 +39,17 @@ JackServer::Turn::~Turn() {
     close(lock_file);
 }
 
-JackServer::JackServer(int rate, int period) {
+JackServer::JackServer(int rate, int period) : rate_(rate), period_(period) {
     setenv("JACK_DEFAULT_SERVER", server_name().c_str(), true);
     setenv("JACK_NO_START_SERVER", "1", true);
+    start();
+}
+
+void JackServer::start() {
     // In synchronous mode, with a long time-out, the server waits for a slow client and loses nothing.
     server_.emplace(std::vector<std::string>{"jackd", "--name", server_name(), "--no-realtime", "--sync",
                                              "--timeout", "5000", "-d", "dummy", "--rate",
-                                             std::to_string(rate), "--period", std::to_string(period)});
+                                             std::to_string(rate_), "--period", std::to_string(period_)});
     const bool answered =
         wait_until([&] { return !server_->running() || !find_port("system:playback_2").empty(); });
     if (!answered || !server_->running())

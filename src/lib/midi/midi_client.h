@@ -1,45 +1,53 @@
-// Starting and ending clients of the MIDI library.
+// A client of the MIDI library, made safe against the loss of its server.
 #pragma once
 
-#include <RtMidi.h>
-#include <unistd.h>
-
+#include <functional>
 #include <memory>
-#include <vector>
+#include <span>
+
+#include "lib/midi/jack_watch.h"
+
+class RtMidiIn;
+class RtMidiOut;
 
 namespace murvo {
 
-/// An `RtMidiIn` or `RtMidiOut` on the first back end that starts. The library's own choice gives up at the
-/// first that does not. Throws `RtMidiError` when none does.
+/// `Client` is `RtMidiIn` or `RtMidiOut`. Failures are thrown as `RtMidiError`.
 template <class Client>
-std::unique_ptr<Client> make_midi_client() {
-    std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
-    RtMidiError failure("no MIDI system is available");
-    for (const RtMidi::Api api : apis) {
-        // Trying ALSA without its sequencer would fill the console with complaints.
-        if (api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", F_OK) != 0) continue;
-        try {
-            return std::make_unique<Client>(api);
-        } catch (const RtMidiError& error) {
-            failure = error;
-        }
-    }
-    throw failure;
-}
+class MidiClient {
+public:
+    /// Takes the first back end that starts. The library's own choice gives up at the first that does not.
+    MidiClient();
+    MidiClient(const MidiClient&) = delete;
+    ~MidiClient();
 
-/// Ends a client that has had a port open.
-struct MidiClientCloser {
-    void operator()(RtMidiIn* client) const { delete client; }
+    /// False for good once the server of its port has gone. Every use of the client then fails.
+    bool alive() const { return !jack_ || !jack_->lost(); }
+    Client* operator->() const;
 
-    /// RtMidi 5.0 frees the queue of a JACK output while JACK's thread may still be reading it, which crashes
-    /// on a busy machine. Such a client only closes its port, and stays idle until the process ends.
-    void operator()(RtMidiOut* client) const {
-        if (client->getCurrentApi() != RtMidi::UNIX_JACK) return delete client;
-        client->closePort();
-        static auto& idle = *new std::vector<RtMidiOut*>;
-        idle.push_back(client);
-    }
+    /// `opener` gives the client its port. `callback_data` is kept for as long as a callback can run.
+    void open(const std::function<void(Client&)>& opener, std::shared_ptr<void> callback_data = nullptr);
+
+protected:
+    /// Only a JACK client with a port has one: starting it takes too long for one that only looks.
+    std::shared_ptr<JackWatch> jack_;
+
+private:
+    bool close_port();
+
+    std::shared_ptr<void> callback_data_;
+    std::shared_ptr<Client> client_;
+};
+
+using MidiInClient = MidiClient<RtMidiIn>;
+
+class MidiOutClient : public MidiClient<RtMidiOut> {
+public:
+    /// Sends up to three bytes. False when that failed, or would have had to wait.
+    bool send(std::span<const unsigned char> message);
+
+private:
+    JackBacklog backlog_;
 };
 
 }  // namespace murvo

@@ -1,11 +1,12 @@
 #include "lib/midi/midiio_rtmidi.h"
 
+#include <RtMidi.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "base/murvo_errmsg.h"
-#include "lib/midi/midi_client.h"
 
 namespace murvo {
 namespace {
@@ -23,27 +24,32 @@ Entry store_at(std::vector<Entry>& table, size_t number, Entry entry) {
     return table[number] = entry;
 }
 
-/// `prepare` sees the client before anything can arrive. Null when there is no such port.
 template <class Client>
-std::shared_ptr<Client> open_port(int number, auto prepare) {
+bool is_alive(const std::shared_ptr<Client>& client) {
+    return client && client->alive();
+}
+
+/// The rest of the arguments are those of `MidiClient::open`. Null when there is no such port.
+template <class Client>
+std::shared_ptr<Client> open_port(int number, auto opener, std::shared_ptr<void> callback_data = nullptr) {
     if (number < 0) return nullptr;
     try {
-        std::unique_ptr<Client> client = make_midi_client<Client>();
+        auto client = std::make_shared<Client>();
         // Not every back end checks the number.
-        if (std::cmp_greater_equal(number, client->getPortCount())) return nullptr;
-        prepare(*client);
-        client->openPort(number);
+        if (std::cmp_greater_equal(number, (*client)->getPortCount())) return nullptr;
+        client->open(opener, std::move(callback_data));
         // The library's threads must end before the statics that they use do.
         [[maybe_unused]] static const int registered = std::atexit(midi_detach);
-        return {client.release(), MidiClientCloser()};
+        return client;
     } catch (const RtMidiError&) {
         return nullptr;
     }
 }
 
-std::string port_name(RtMidi* client, int number) {
+template <class Client>
+std::string port_name(const Client& client, int number) {
     try {
-        return client ? client->getPortName(number) : "";
+        return client->getPortName(number);
     } catch (const RtMidiError&) {
         return "";
     }
@@ -51,14 +57,15 @@ std::string port_name(RtMidi* client, int number) {
 
 template <class Client>
 void list_ports(const char* heading) {
-    std::unique_ptr<Client> client;
+    bool started = false;
     try {
-        client = make_midi_client<Client>();
+        const Client client;
+        started = true;
         const int count = client->getPortCount();
         EM_error2b(0, "------( murvo -- %i MIDI %s", count, heading);
         for (int n = 0; n < count; ++n) EM_error2b(0, "    [%i] : \"%s\"", n, client->getPortName(n).c_str());
     } catch (const RtMidiError& error) {
-        if (client) return error.printMessage();
+        if (started) return error.printMessage();
         EM_error2b(0, "%s", error.what());
     }
 }
@@ -68,12 +75,17 @@ void list_ports(const char* heading) {
 bool MidiIn::open(int number) {
     close();
     if (const auto ring = MidiInManager::open(number, quiet)) join(ring);
+    midi_in_ = entry_at(MidiInManager::the_mins, number);
     number_ = number;
     return good();
 }
 
+bool MidiIn::good() const {
+    return RingReader::good() && is_alive(midi_in_.lock());
+}
+
 std::string MidiIn::name() const {
-    return port_name(entry_at(MidiInManager::the_mins, num()).get(), number_);
+    return good() ? port_name(*midi_in_.lock(), number_) : "";
 }
 
 bool MidiOut::open(int number) {
@@ -83,33 +95,34 @@ bool MidiOut::open(int number) {
 }
 
 bool MidiOut::close() {
-    return !std::exchange(midi_out_, {}).expired();
+    return is_alive(std::exchange(midi_out_, {}).lock());
+}
+
+bool MidiOut::good() const {
+    return is_alive(midi_out_.lock());
 }
 
 std::string MidiOut::name() const {
-    return port_name(midi_out_.lock().get(), number_);
+    return good() ? port_name(*midi_out_.lock(), number_) : "";
 }
 
 int MidiOut::send(const MidiMsg& message) {
     const auto port = midi_out_.lock();
-    if (!port) return 0;
-    try {
-        port->sendMessage(message.data.data(), message.size());
-        return 3;
-    } catch (const RtMidiError&) {
-        return 0;
-    }
+    return port && port->send({message.data.data(), message.size()}) ? 3 : 0;
 }
 
 std::shared_ptr<CBufferAdvance<MidiMsg>> MidiInManager::open(int number, bool quiet) {
-    if (auto ring = entry_at(the_bufs, number)) return ring;
+    if (is_alive(entry_at(the_mins, number))) return the_bufs[number];
     const auto ring = make_device_ring<MidiMsg>();
     if (!ring) {
         if (!quiet) EM_error2(0, "MidiIn: couldn't allocate CBuffer for port %i...", number);
         return nullptr;
     }
-    const auto port =
-        open_port<RtMidiIn>(number, [&](RtMidiIn& in) { in.setCallback(cb_midi_input, ring.get()); });
+    const auto listen = [&](RtMidiIn& in) {
+        in.setCallback(cb_midi_input, ring.get());
+        in.openPort(number);
+    };
+    const auto port = open_port<MidiInClient>(number, listen, ring);
     if (!port) {
         if (!quiet) EM_error2(0, "MidiIn: couldn't open MIDI port %i...", number);
         return nullptr;
@@ -124,9 +137,10 @@ void MidiInManager::cb_midi_input(double, std::vector<unsigned char>* bytes, voi
     if (message.data[0] != kActiveSensing) static_cast<CBufferAdvance<MidiMsg>*>(ring)->put(message);
 }
 
-std::shared_ptr<RtMidiOut> MidiOutManager::open(int number, bool quiet) {
-    if (auto port = entry_at(the_mouts, number)) return port;
-    if (auto port = open_port<RtMidiOut>(number, [](RtMidiOut&) {})) return store_at(the_mouts, number, port);
+std::shared_ptr<MidiOutClient> MidiOutManager::open(int number, bool quiet) {
+    if (auto port = entry_at(the_mouts, number); is_alive(port)) return port;
+    const auto port = open_port<MidiOutClient>(number, [&](RtMidiOut& out) { out.openPort(number); });
+    if (port) return store_at(the_mouts, number, port);
     if (!quiet) EM_error2(0, "MidiOut: couldn't open MIDI port %i...", number);
     return nullptr;
 }
@@ -138,11 +152,11 @@ void midi_detach() {
 }
 
 void probeMidiIn() {
-    list_ports<RtMidiIn>("inputs )------");
+    list_ports<MidiInClient>("inputs )------");
 }
 
 void probeMidiOut() {
-    list_ports<RtMidiOut>("outputs )-----");
+    list_ports<MidiOutClient>("outputs )-----");
 }
 
 }  // namespace murvo

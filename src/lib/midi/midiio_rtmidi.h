@@ -1,18 +1,17 @@
 // MIDI ports by number, through RtMidi.
 //
 // A port is opened at its first use, is shared by all who open its number, and stays open until
-// `midi_detach`. The library's thread only writes into the input rings; the rest belongs to the audio thread.
+// `midi_detach` or until its server goes away. The library's thread only writes into the input rings; the
+// rest belongs to the audio thread.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lib/midi/midi_client.h"
 #include "lib/midi/midi_msg.h"
 #include "lib/ring_reader.h"
-
-class RtMidiIn;
-class RtMidiOut;
 
 namespace murvo {
 
@@ -25,8 +24,8 @@ public:
     bool open(int number);
     using RingReader::close;
     using RingReader::empty;
-    using RingReader::good;
     using RingReader::recv;
+    bool good() const;
 
     /// -1 and empty while it is closed.
     int num() const { return good() ? number_ : -1; }
@@ -36,6 +35,7 @@ public:
     bool quiet = false;
 
 private:
+    std::weak_ptr<MidiInClient> midi_in_;
     int number_ = 0;
 };
 
@@ -43,7 +43,7 @@ class MidiOut {
 public:
     bool open(int number);
     bool close();
-    bool good() const { return !midi_out_.expired(); }
+    bool good() const;
 
     /// -1 and empty while it is closed.
     int num() const { return good() ? number_ : -1; }
@@ -68,7 +68,7 @@ public:
     bool quiet = false;
 
 private:
-    std::weak_ptr<RtMidiOut> midi_out_;
+    std::weak_ptr<MidiOutClient> midi_out_;
     int number_ = 0;
 };
 
@@ -80,16 +80,16 @@ public:
     static void cb_midi_input(double delta_time, std::vector<unsigned char>* bytes, void* ring);
 
     // By port number, and null where that is not open.
-    static inline std::vector<std::shared_ptr<RtMidiIn>> the_mins;
+    static inline std::vector<std::shared_ptr<MidiInClient>> the_mins;
     static inline std::vector<std::shared_ptr<CBufferAdvance<MidiMsg>>> the_bufs;
 };
 
 class MidiOutManager {
 public:
     /// The port, or null.
-    static std::shared_ptr<RtMidiOut> open(int number, bool quiet);
+    static std::shared_ptr<MidiOutClient> open(int number, bool quiet);
 
-    static inline std::vector<std::shared_ptr<RtMidiOut>> the_mouts;
+    static inline std::vector<std::shared_ptr<MidiOutClient>> the_mouts;
 };
 
 /// Lets the last messages out and closes every port. The objects that had one then count as closed.
