@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include "base/murvo_errmsg.h"
+#include "base/util_string.h"
 #include "lib/osc/osc_transmitter.h"
 #include "osc/wire.h"
 #include "support/captured_output.h"
+#include "support/child_process.h"
+#include "support/files.h"
 
 namespace murvo::test {
 namespace {
@@ -201,6 +206,32 @@ TEST_F(Transmitter, DropsPacketsWhileItHasNoDestination) {
     out.setHost("127.0.0.1", peer.port());
     out.startMessage("/found");
     EXPECT_EQ(peer.receive(), message("/found", ""));
+}
+
+/// Moves the process to a network of its own, 10.9.9.0, on which nobody answers.
+bool join_deserted_network() {
+    const std::string as_root = format("0 %u 1", getuid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+    write_file("/proc/self/uid_map", as_root);
+    return run_program({"ip", "-batch", "-"},
+                       "link set dev lo up\n"
+                       "link add name near type veth peer name far\n"
+                       "address add 10.9.9.1/24 dev near\n"
+                       "link set dev near up\n"
+                       "link set dev far up\n")
+               .status == 0;
+}
+
+// The system looks for a host for three seconds, and keeps the datagrams meanwhile.
+TEST(AbsentHost, HoldsNoSenderUp) {
+    if (!join_deserted_network()) GTEST_SKIP() << "this process may not make a network";
+    OSC_Transmitter out;
+    out.setHost("10.9.9.2", 9000);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (int n = 0; n < 20000; ++n) {
+        out.startMessage("/anybody");
+        ASSERT_TRUE(std::chrono::steady_clock::now() < deadline) << "at message " << n;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ inline constexpr size_t kOscWord = 4;
 /// "#bundle" with its NUL, and the two words of the time tag.
 inline constexpr size_t kOscBundleHeader = 16;
 
+/// The buffer asked for each socket. The system's default holds a few hundred messages, which one burst
+/// outruns. It grants what it can of this.
+inline constexpr int kOscSocketBytes = 4 << 20;
+
 constexpr size_t osc_padded(size_t bytes) {
     return (bytes + kOscWord - 1) / kOscWord * kOscWord;
 }

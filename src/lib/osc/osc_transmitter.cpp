@@ -1,5 +1,8 @@
 #include "lib/osc/osc_transmitter.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdarg>
 
@@ -15,7 +18,11 @@ constexpr size_t kLongestHeader = 512;
 }  // namespace
 
 void UDP_Transmitter::init() {
-    if (!socket_) socket_ = mz_udp_create();
+    if (socket_) return;
+    socket_ = mz_udp_create();
+    // Datagrams for a host that has left the network pile up for seconds, and a send would wait for room.
+    fcntl(socket_->sock, F_SETFL, O_NONBLOCK);
+    setsockopt(socket_->sock, SOL_SOCKET, SO_SNDBUF, &kOscSocketBytes, sizeof kOscSocketBytes);
 }
 
 void UDP_Transmitter::set_host(const std::string& host, int port) {

@@ -21,7 +21,7 @@ public:
 
     /// An unknown host is reported and leaves no destination.
     void set_host(const std::string& host, int port);
-    /// Returns the number of bytes sent.
+    /// Returns the number of bytes sent. It never waits: a datagram that finds no room is dropped.
     int send(std::span<const char> datagram);
 
 private:

@@ -7,15 +7,10 @@
 #include <cstdlib>
 
 #include "base/murvo_errmsg.h"
+#include "lib/osc/osc_format.h"
 #include "vm/murvo_vm.h"
 
 namespace murvo {
-namespace {
-
-/// The system's default holds a few hundred messages, which one burst outruns. It grants what it can of this.
-constexpr int kSocketBufferBytes = 4 << 20;
-
-}  // namespace
 
 bool UDP_Subscriber::subscribe(int port) {
     return port_ == kNoPort && UDP_Port_Manager::instance().subscribe(*this, static_cast<uint16_t>(port));
@@ -28,7 +23,7 @@ bool UDP_Subscriber::unsubscribe() {
 void UDP_Receiver::init() {
     socket_ = mz_udp_create();
     status_ = socket_->sock >= 0 ? Status::kCreated : Status::kFailed;
-    setsockopt(socket_->sock, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+    setsockopt(socket_->sock, SOL_SOCKET, SO_RCVBUF, &kOscSocketBytes, sizeof kOscSocketBytes);
 }
 
 void UDP_Receiver::bind_to_port(int port) {
