@@ -29,6 +29,8 @@ if(MURVO_SANITIZE)
     set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
     add_compile_options(-fsanitize=${MURVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${MURVO_SANITIZE})
+    # The instrumentation makes GCC suspect the standard library's own code.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 endif()
 
 if(MURVO_FUZZ)
