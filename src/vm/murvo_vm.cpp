@@ -128,10 +128,17 @@ bool Murvo_VM::run() {
     return true;
 }
 
-void Murvo_VM::start_audio() {
-    if (std::exchange(m_audio_started, true) || !m_settings.audio.realtime) return;
+bool Murvo_VM::start_audio() {
+    if (std::exchange(m_audio_started, true) || !m_settings.audio.realtime) return true;
     EM_log(LOG_SEVERE, "starting real-time audio...");
     m_bbq->start();
+    return true;
+}
+
+bool Murvo_VM::compensate_bbq() {
+    if (!m_bunghole) return false;
+    m_shreduler.connect(*m_bbq, m_settings.audio, *m_dac, *m_adc, *m_bunghole);
+    return true;
 }
 
 bool Murvo_VM::run(long frames) {

@@ -57,6 +57,15 @@ public:
     Murvo_VM_Shred& spork(Murvo_VM_Shred& shred) { return admit(shred, next_id()); }
     /// Ends a shred and its descendants; what they hold is released later in the pass.
     bool free(Murvo_VM_Shred& shred);
+    /// Ends one shred alone, without its descendants; `free` does this for each of them.
+    void dump(Murvo_VM_Shred& shred);
+    /// Gives out the next shred id, passing over any that a live shred still has.
+    uint32_t next_id();
+
+    /// Starts the host's sound, once. The first computed vector does this by itself.
+    bool start_audio();
+    /// Joins the shreduler to the host again, as after synthesis started. False before that.
+    bool compensate_bbq();
 
     /// Shreds are only made by `spork`, and objects go with their last reference, so these have nothing to
     /// do.
@@ -86,13 +95,10 @@ public:
 private:
     bool fail(const char* reason);
     void log_settings() const;
-    void start_audio();
     bool run_due_shreds();
     void take_interrupt(Murvo_VM_Shred& shred);
-    uint32_t next_id();
     Ref<Murvo_VM_Shred> new_shred(Murvo_VM_Code& code);
     Murvo_VM_Shred& admit(Murvo_VM_Shred& shred, uint32_t id);
-    void dump(Murvo_VM_Shred& shred);
     void free_all();
     void release_dump();
 

@@ -55,6 +55,9 @@ void Murvo_VM::free_all() {
 void Murvo_VM::dump(Murvo_VM_Shred& shred) {
     EM_log(LOG_FINER, "dumping shred (id==%d | ptr==%p)", shred.xid, static_cast<void*>(&shred));
     if (shred.parent) std::exchange(shred.parent, nullptr)->children.erase(shred.xid);
+    // Children that outlive it, when it is dumped alone, become top-level shreds.
+    for (const auto& [id, child] : shred.children) child->parent = nullptr;
+    shred.children.clear();
     m_shreduler.remove(shred);
     m_shreduler.shreds.erase(std::exchange(shred.xid, 0));
     shred.end();

@@ -57,5 +57,37 @@ TEST(Spare, NativesOfTheCoreClasses) {
     EXPECT_EQ(fileio_readfloat(*file), 0.75);
 }
 
+TEST(Spare, ADumpedParentLeavesItsChildrenRunningOnTheirOwn) {
+    Machine machine;
+    Murvo_VM_Shred& parent = machine.spork("fun void child() { day => now; } spork ~ child(); day => now;");
+    machine.vm.run(1);
+    ASSERT_EQ(parent.children.size(), 1u);
+    Murvo_VM_Shred& child = *parent.children.begin()->second;
+    const uint32_t child_id = child.xid;
+
+    machine.vm.dump(parent);
+    machine.vm.run(1);
+    EXPECT_EQ(machine.vm.shreduler().lookup(child_id), &child);
+    EXPECT_EQ(child.parent, nullptr);
+    // A later id passes over the one that the child still has.
+    EXPECT_EQ(machine.vm.next_id(), child_id + 1);
+    EXPECT_TRUE(machine.vm.free(child));
+    machine.vm.run(1);
+    EXPECT_EQ(machine.vm.shreduler().highest(), 0u);
+}
+
+TEST(Spare, TheHostCanBeJoinedAgainOnceSynthesisHasStarted) {
+    Machine machine;
+    EXPECT_TRUE(machine.vm.start_audio());
+    machine.spork("Step s => dac; 0.5 => s.next; day => now;");
+    machine.vm.run(2);
+    ASSERT_TRUE(machine.vm.compensate_bbq());
+    machine.vm.run(2);
+    EXPECT_THAT(std::span(machine.io->output).last(4), ElementsAre(0.5, 0.5, 0.5, 0.5));
+
+    Murvo_VM raw{std::make_unique<Recording_IO>()};
+    EXPECT_FALSE(raw.compensate_bbq());
+}
+
 }  // namespace
 }  // namespace murvo::test
