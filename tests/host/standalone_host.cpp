@@ -1,9 +1,10 @@
 // A standalone host, for the tests to drive as a process. It serves commands on a free port, which it prints,
 // and runs until it is killed or interrupted, or its shell is told to exit.
 //
-//     standalone-host [--shell] [--log=LEVEL] [--audio=clock|pull|blocking|tick]
+//     standalone-host [--shell | --keys] [--log=LEVEL] [--audio=clock|pull|blocking|tick]
 //
 // "clock" pulls blocks from a thread and needs no device. The others are the driver's three ways to a stream.
+// With "--keys" standard input is the keyboard of KBHit, rather than the shell's.
 
 #include <csignal>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "host/otf/otf_server.h"
 #include "host/shell/murvo_console.h"
 #include "host/teardown.h"
+#include "lib/console/keyboard.h"
 
 namespace murvo {
 namespace {
@@ -89,11 +91,12 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    bool shell = false;
+    bool shell = false, keys = false;
     std::string_view audio = "clock";
     for (const std::string_view option : std::span(argv + 1, argc - 1)) {
         const std::string_view value = option.substr(option.find('=') + 1);
         if (option == "--shell") shell = true;
+        if (option == "--keys") keys = true;
         if (option.starts_with("--audio=")) audio = value;
         if (option.starts_with("--log=")) EM_setlog(leading_number(std::string(value)).value_or(LOG_CORE));
     }
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
     if (!otf_start_server()) return 1;
     start_audio(audio);
     if (const EngineCall call; call && shell) start_shell();
+    if (keys && !KBHitManager::init()) return 1;
     print_out("serving on port %d.\n", g_port);
 
     int received;

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <functional>
 
@@ -42,8 +46,8 @@ Packet refusal(const std::string& reason) {
 
 class Host : public ChildProcess {
 public:
-    explicit Host(const std::string& option = "--audio=clock")
-        : ChildProcess({built("tests/standalone-host"), "--log=3", option}) {
+    explicit Host(const std::string& option = "--audio=clock", int standard_input = -1)
+        : ChildProcess({built("tests/standalone-host"), "--log=3", option}, standard_input) {
         const std::string kServing = "serving on port ";
         EXPECT_TRUE(wait_for_output(kServing)) << output();
         port = std::stoi(output().substr(output().find(kServing) + kServing.size()));
@@ -214,6 +218,42 @@ TEST_F(Standalone, TheMachineOutlivesAClosedShell) {
     EXPECT_TRUE(host.says("bye!\n(note: in-process VM still running, hit ctrl-c to exit)\n"));
     EXPECT_TRUE(host.does(add("a.mz", "1::samp => now; <<< \"alive\" >>>;"), "alive"));
     host.expect_clean_interrupt();
+}
+
+TEST_F(Standalone, KeysReachScriptsAndTheTerminalIsGivenBackAtTheEnd) {
+    const int typist = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(typist >= 0 && grantpt(typist) == 0 && unlockpt(typist) == 0);
+    const int terminal = open(ptsname(typist), O_RDWR | O_NOCTTY);
+    const auto echoes = [&] {
+        termios settings{};
+        return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) &&
+               (settings.c_lflag & ICANON);
+    };
+    ASSERT_TRUE(echoes());
+    const std::string script = R"(
+        KBHit keys;
+        <<< "listening" >>>;
+        while (true) {
+            keys => now;
+            while (keys.more()) <<< "key", keys.getchar() >>>;
+        })";
+    for (const bool interrupted : {true, false}) {
+        SCOPED_TRACE(interrupted ? "interrupt" : "kill");
+        Host host("--keys", terminal);
+        ASSERT_TRUE(host.does(add("keys.mz", script), "listening"));
+        EXPECT_FALSE(echoes());
+        ASSERT_EQ(write(typist, "az", 2), 2);
+        EXPECT_TRUE(host.says("key 97"));
+        EXPECT_TRUE(host.says("key 122"));
+        if (interrupted) {
+            host.expect_clean_interrupt();
+        } else {
+            host.expect_clean_kill();
+        }
+        EXPECT_TRUE(echoes());
+    }
+    close(terminal);
+    close(typist);
 }
 
 TEST_F(Standalone, TimePassesOnARealStreamInEachOfTheThreeWays) {

@@ -25,7 +25,7 @@ int checked(int result) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& command) {
+ChildProcess::ChildProcess(const std::vector<std::string>& command, int standard_input) {
     std::vector<char*> arguments;
     for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
     arguments.push_back(nullptr);
@@ -42,7 +42,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         // A shell starts its background jobs with interrupts ignored, and that would be inherited.
         std::signal(SIGINT, SIG_DFL);
-        dup2(ends[1], STDIN_FILENO);
+        dup2(standard_input >= 0 ? standard_input : ends[1], STDIN_FILENO);
         dup2(output_, STDOUT_FILENO);
         dup2(output_, STDERR_FILENO);
         execvp(arguments[0], arguments.data());

@@ -13,8 +13,9 @@ namespace murvo::test {
 
 class ChildProcess {
 public:
-    /// The program, as a path or a name on PATH, then its arguments.
-    explicit ChildProcess(const std::vector<std::string>& command);
+    /// The program, as a path or a name on PATH, then its arguments. Its standard input is `send`, unless
+    /// another descriptor, such as a terminal, is given for it.
+    explicit ChildProcess(const std::vector<std::string>& command, int standard_input = -1);
     ChildProcess(const ChildProcess&) = delete;
     /// Asks a program that still runs to end, and kills it when it will not.
     ~ChildProcess();
