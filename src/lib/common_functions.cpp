@@ -36,7 +36,7 @@ double rand2f_impl(double min, double max) {
 }
 
 double randf_impl() {
-    return rand2f_impl(-1, 1);
+    return 2.0 * next_random() / kRandomMax - 1.0;
 }
 
 }  // namespace
