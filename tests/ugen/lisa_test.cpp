@@ -175,6 +175,10 @@ TEST_F(LiSaTest, SingleSamplesAreBoundsChecked) {
     EXPECT_EQ(output.err(),
               "LiSa: trying to grab sample out of buffer range; ignoring"
               "LiSa: trying to put sample out of buffer range; ignoring");
+
+    // The guard is read alone, not with sample 1 as its partner.
+    lisa.setValueAt(kInfinity, 1);
+    EXPECT_EQ(lisa.valueAt(4), 7);
 }
 
 TEST_F(LiSaTest, ADurationBelowOneSampleLeavesNoBuffer) {

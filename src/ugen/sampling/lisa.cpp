@@ -114,6 +114,8 @@ double LiSa::valueAt(double index) const {
     if (!buffer_) return 0;
     const int here = static_cast<int>(index);
     const double sample = buffer_[here];
+    // The guard has no partner: whatever stands in sample 1 must not leak into it.
+    if (here == buffer_len_) return sample;
     return sample + (buffer_[(here + 1) % buffer_len_] - sample) * (index - here);
 }
 

@@ -121,10 +121,14 @@ bool Sound::allocate(double frames, int channels, int samplerate) {
 
 void Sound::loadChunkOf(int frame) {
     const size_t chunk = frame / chunk_size_;
-    if (chunk >= chunk_map_.size() || chunk_map_[chunk]) return;
-    chunk_map_[chunk] = true;
+    if (chunk >= chunk_map_.size()) return;
     const int first = chunk * chunk_size_;
-    readFrames(first, std::min(chunk_size_, num_frames_ - first));
+    const int count = std::min(chunk_size_, num_frames_ - first);
+    checked_first_ = first;
+    checked_end_ = first + count;
+    if (chunk_map_[chunk]) return;
+    chunk_map_[chunk] = true;
+    readFrames(first, count);
 }
 
 int Sound::readFrames(int first, int count) {

@@ -28,7 +28,8 @@ public:
 
     /// `frame` runs from 0 to `frames()`, the guard.
     float at(int frame, int channel) {
-        if (fd_) [[unlikely]] {
+        // Neighbouring reads mostly fall into the chunk that was looked at last, which needs no division.
+        if (fd_ && !(frame >= checked_first_ && frame < checked_end_)) [[unlikely]] {
             loadChunkOf(frame);
         }
         return buffer_[frame * num_channels_ + channel];
@@ -56,6 +57,8 @@ private:
     int next_in_file_ = 0;  ///< The frame that the file would deliver without a seek.
     int chunk_size_ = 0;
     std::vector<bool> chunk_map_;  ///< Which chunks have been read.
+    int checked_first_ = 0;        ///< The frames of the chunk that is known to be in memory.
+    int checked_end_ = 0;
 };
 
 }  // namespace murvo
