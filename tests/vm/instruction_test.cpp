@@ -116,6 +116,7 @@ TEST(Emitter, RefusesWhatTheMachineHasNoInstructionFor) {
         {"float f; --f;", "unhandled type 'float' for pre '--' operator"},
         {"#(1, 2) == #(1, 2);", "unhandled op 'complex' == 'complex'"},
         {"float f; samp *=> f;", "unhandled op 'dur' *=> 'float'"},
+        {"FileIO f; do {} until (f);", "unhandled type 'FileIO' in do/until conditional"},
         {"int i; \"a\" +=> i;", "unhandled op 'string' +=> 'int'"},
         {"public class A { fun void f() { int a[]; a < a; } }", "unhandled op 'int[]' < 'int[]'"},
     };

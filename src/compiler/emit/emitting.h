@@ -19,6 +19,8 @@ void emit_engine_emit_exp_binary(Murvo_Emitter& emit, const a_Exp_Binary_& binar
 void emit_engine_emit_cast(Murvo_Emitter& emit, const Murvo_Type* to, const Murvo_Type* from);
 /// Jumps when the condition's truth equals `truth`, and falls through otherwise.
 void emit_jump_if(Murvo_Emitter& emit, const a_Exp_& condition, bool truth, Jumps& jumps);
+/// Refuses a stream as the condition of a statement that can only test numbers, such as `do ... until`.
+void refuse_stream_condition(const a_Exp_& condition, const char* statement);
 
 void emit_engine_emit_symbol(Murvo_Emitter& emit, const Murvo_Value& value, bool emit_var);
 void emit_engine_emit_exp_dot_member(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member);

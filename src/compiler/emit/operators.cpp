@@ -206,6 +206,13 @@ void emit_jump_if(Murvo_Emitter& emit, const a_Exp_& condition, bool truth, Jump
     jumps.push_back(emit.code->append((truth ? kUnlessZero : kIfZero)[kind]));
 }
 
+void refuse_stream_condition(const a_Exp_& condition, const char* statement) {
+    const Murvo_Type* type = condition.result_type();
+    if (!isa(type, &t_io)) return;
+    throw Emit_Error{condition.line,
+                     format("internal error: unhandled type '%s' in %s", type->name.c_str(), statement)};
+}
+
 void emit_engine_emit_cast(Murvo_Emitter& emit, const Murvo_Type* to, const Murvo_Type* from) {
     Murvo_Code& code = *emit.code;
     if (isa(from, to)) return;

@@ -33,6 +33,7 @@ void emit_conditional_loop(Murvo_Emitter& emit, const a_Stmt_Conditional_Loop_& 
     Jumps jumps;
     if (loop.is_do) {
         const Jumps breaks = emit_body(emit, loop.body);
+        if (!goes_on_when) refuse_stream_condition(*loop.cond, "do/until conditional");
         emit_jump_if(emit, *loop.cond, goes_on_when, jumps);
         code.set_targets(jumps, start);
         code.set_targets(breaks, code.here());
