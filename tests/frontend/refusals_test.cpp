@@ -24,6 +24,50 @@ TEST_F(Refusals, NameTheirLines) {
               "[t]: ...in function 'f'\n");
 }
 
+TEST_F(Refusals, NameTheLineOfTheNodeAtFault) {
+    // A node's line is that of the last token read once it was complete, which is often the token after it.
+    const struct {
+        const char* text;
+        std::string printed;
+    } cases[] = {
+        {"mzout =>\n1;", "line(2): cannot perform I/O assignment via '=>' to non-mutable value\n"},
+        {"1.5 =>\nint i;", "line(1): cannot resolve operator '=>' on types 'float' and 'int'...\n"},
+        {"now +\nnow;", "line(1): cannot resolve operator '+' on types 'time' and 'time'\n"},
+        {"null =>\ndac;",
+         "line(1): cannot resolve operator '=>' on types '@null' and 'UGen'...\n"
+         "[t]:line(1): ...(note: use '@=>' for object reference assignment)\n"},
+        {"int x; 1 +=>\n2;",
+         "line(1): cannot assign '+=>' on types 'int' +=> 'int'...\n"
+         "[t]:line(1): ...(reason: --- right-side operand is not mutable)\n"},
+        {"1 ::\n2;",
+         "line(2): invalid type 'int' in postfix of dur expression...\n    (must be of type 'dur')\n"},
+        {"1.0 ::\nms ::\nms;",
+         "line(2): invalid type 'dur' in prefix of dur expression...\n    (must be of type 'int' or "
+         "'float')\n"},
+        {"x\n;\nint x;", "line(2): variable/member 'x' is used before declaration...\n"},
+        {"fun void f(int x) {}\nf(\n1.5);",
+         "line(2): argument type(s) do not match:\n[t]:line(2): ... for function 'f(...)' ...\n"
+         "[t]:line(2): ...(please check the argument types)\n"},
+        {"fun void f(No a,\nint b) {}",
+         "line(1): undefined type 'No'...\n[t]:line(2): ... in argument 1 'a' of function 'f(.)' ...\n"},
+        {"fun int f() {\n  return\n  1.5;\n}",
+         "line(3): function 'f@0@' was defined with return type 'int' -- but returning type 'float'\n"
+         "[t]: ...in function 'f'\n"},
+        {"while (\n\"x\") {}", "line(2): invalid type 'string' in while condition\n"},
+        {"[1,\n2.0];", "line(2): array init [...] contains incompatible types...\n"},
+        {"int a[2]; a[\n1.5];", "line(2): array index 1 must be of type 'int' or 'string', not 'float'\n"},
+        {"class A\nextends\nNo {}",
+         "line(3): undefined type 'No'...\n[t]:line(3): undefined super class 'No' in definition of class "
+         "'A'\n"},
+        {"class A {\n  int x;\n  class B\n  {\n    x;\n  }\n}",
+         "line(5): non-static member 'A.x' used from nested class 'B'...\n"},
+    };
+    for (const auto& [text, printed] : cases) {
+        EXPECT_FALSE(check(text)) << text;
+        EXPECT_EQ(output.text(), "[t]:" + printed) << text;
+    }
+}
+
 TEST_F(Refusals, OfDeclarations) {
     expect_refused({
         {"void x;", kVoidVariable},
