@@ -21,7 +21,21 @@ bool type_engine_check_func_def(Murvo_Env& env, a_Func_Def_& def);
 bool type_engine_compat_func(const a_Func_Def_& a, const a_Func_Def_& b, int line, bool print);
 
 bool type_engine_check_stmt_list(Murvo_Env& env, a_Stmt_List& list);
+/// Any statement; null, the empty statement, passes. The forms for loops and `if` below expect the block
+/// that the statement opens to be open already.
 bool type_engine_check_stmt(Murvo_Env& env, a_Stmt_* stmt);
+bool type_engine_check_while(Murvo_Env& env, a_Stmt_While_& loop);
+bool type_engine_check_until(Murvo_Env& env, a_Stmt_Until_& loop);
+bool type_engine_check_for(Murvo_Env& env, a_Stmt_For_& loop);
+bool type_engine_check_loop(Murvo_Env& env, a_Stmt_Loop_& loop);
+bool type_engine_check_if(Murvo_Env& env, a_Stmt_If_& choice);
+bool type_engine_check_return(Murvo_Env& env, a_Stmt_Return_& stmt);
+bool type_engine_check_break(const Murvo_Env& env, const a_Stmt_Break_& stmt);
+bool type_engine_check_continue(const Murvo_Env& env, const a_Stmt_Continue_& stmt);
+/// Always refused: the language has no switch yet.
+bool type_engine_check_switch(Murvo_Env& env, a_Stmt_Switch_& stmt);
+/// A block's statements one level deeper, in a scope of their own when `push` is set.
+bool type_engine_check_code_segment(Murvo_Env& env, a_Stmt_Code_& block, bool push);
 
 /// Checks an expression that must be a single thing: no list, and no declaration of several variables.
 Murvo_Type* type_engine_check_exp(Murvo_Env& env, a_Exp_& exp);
