@@ -62,9 +62,12 @@ Ref<Murvo_VM_Shred> Murvo_VM::shred_for(Murvo_Msg& msg) {
 }
 
 int32_t Murvo_VM::add_shred(Murvo_Msg& msg) {
-    const Murvo_VM_Shred& shred = spork(*shred_for(msg));
-    EM_error3("[murvo](VM): sporking incoming shred: %i (%s)...", shred.xid, source_of(shred));
-    return static_cast<int32_t>(shred.xid);
+    // Announced first, so that code too large for its stacks is refused under the shred's own line.
+    const Ref<Murvo_VM_Shred> shred = shred_for(msg);
+    const uint32_t id = next_id();
+    EM_error3("[murvo](VM): sporking incoming shred: %i (%s)...", id, source_of(*shred));
+    admit(*shred, id);
+    return static_cast<int32_t>(id);
 }
 
 int32_t Murvo_VM::remove_shred(uint32_t id) {

@@ -124,6 +124,12 @@ TEST(Machine, RefusesCodeThatCannotFitOnItsStacks) {
     machine.vm.run(1);
     EXPECT_THAT(machine.lines(),
                 ElementsAre("[murvo](VM): Exception StackOverflow in shred[id=1:test.mz], PC=[0]"));
+
+    // An add message names the shred before its code is refused.
+    machine.send({.type = MSG_ADD, .code = &machine.compile(values + "];", "large.mz")});
+    EXPECT_THAT(machine.lines(),
+                ElementsAre("[murvo](VM): sporking incoming shred: 1 (large.mz)...",
+                            "[murvo](VM): Exception StackOverflow in shred[id=1:large.mz], PC=[0]"));
 }
 
 TEST(Machine, AFilesObjectsGoWithItsShredUnlessItsPublicClassCanReachThem) {
