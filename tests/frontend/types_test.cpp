@@ -79,6 +79,9 @@ TEST_F(Types, OnlyThePublicClassOfATextThatCompiledOutlivesIt) {
     EXPECT_FALSE(check("public class A {} oops;"));
     type_engine_check_prog(env, murvo_parse("t", "public class A {} fine;"), "t");
     EXPECT_THAT(messages(), testing::EndsWith("undefined variable 'fine'...\n"));
+    output.clear();
+    type_engine_check_prog(env, murvo_parse("t", "public class A extends Event { A @ next; } A a;"), "t");
+    EXPECT_EQ(messages(), "");
 
     ASSERT_TRUE(check("int count; class Helper {} public class A { Helper h; count++; class Inner {} }"));
     expect_accepted({"A a; <A.Inner> b; class B extends A {} new <B.Inner>;", "class A {}"});
