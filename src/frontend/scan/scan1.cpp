@@ -36,6 +36,18 @@ bool type_engine_scan1_class_def(Murvo_Env& env, a_Class_Def_& def) {
     return ScanWalk(env, kPass).class_def(def);
 }
 
+bool type_engine_scan1_stmt_list(Murvo_Env& env, a_Stmt_List& list) {
+    return ScanWalk(env, kPass).stmt_list(list);
+}
+
+bool type_engine_scan1_stmt(Murvo_Env& env, a_Stmt_* stmt) {
+    return ScanWalk(env, kPass).stmt(stmt);
+}
+
+bool type_engine_scan1_exp(Murvo_Env& env, a_Exp_List& list) {
+    return ScanWalk(env, kPass).exp_list(list);
+}
+
 bool type_engine_scan1_exp_decl(Murvo_Env& env, a_Exp_Decl_& decl) {
     decl.resolved_type = type_engine_find_type(env, decl.type_decl.id_list);
     if (!decl.resolved_type) return refuse(decl.line, "... in declaration ...");

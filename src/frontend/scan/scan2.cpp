@@ -117,6 +117,18 @@ bool type_engine_scan2_class_def(Murvo_Env& env, a_Class_Def_& def) {
     return ScanWalk(env, kPass).class_def(def);
 }
 
+bool type_engine_scan2_stmt_list(Murvo_Env& env, a_Stmt_List& list) {
+    return ScanWalk(env, kPass).stmt_list(list);
+}
+
+bool type_engine_scan2_stmt(Murvo_Env& env, a_Stmt_* stmt) {
+    return ScanWalk(env, kPass).stmt(stmt);
+}
+
+bool type_engine_scan2_exp(Murvo_Env& env, a_Exp_List& list) {
+    return ScanWalk(env, kPass).exp_list(list);
+}
+
 bool type_engine_scan2_exp_decl(Murvo_Env& env, a_Exp_Decl_& decl) {
     const Murvo_Type* type = decl.resolved_type;
     const bool ref = decl.type_decl.ref;

@@ -21,13 +21,13 @@ public:
     bool class_def(a_Class_Def_& def);
     bool function_body(a_Func_Def_& def);
     bool brackets(a_Array_Sub_& array);
+    bool stmt_list(a_Stmt_List& list);
+    bool stmt(a_Stmt_* stmt);
+    bool exp_list(a_Exp_List& list);
 
 private:
     bool sections(std::vector<a_Section_>& sections, te_HowMuch how_much);
-    bool stmt_list(a_Stmt_List& list);
-    bool stmt(a_Stmt_* stmt);
     bool compound_stmt(a_Stmt_& stmt);
-    bool exp_list(a_Exp_List& list);
     bool exp(a_Exp_* exp);
     bool each_of(a_Exp_* first, a_Exp_* second, a_Exp_* third = nullptr);
 
