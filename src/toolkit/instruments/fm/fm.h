@@ -80,6 +80,11 @@ protected:
             wave.addPhaseOffset(modulation);
             return tick();
         }
+        /// The same at a weight, which scales the level before the envelope does.
+        double tick(double modulation, double weight) {
+            wave.addPhaseOffset(modulation);
+            return gain * weight * adsr.tick() * wave.tick();
+        }
 
         WaveLoop wave;
         ADSR adsr;

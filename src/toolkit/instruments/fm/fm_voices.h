@@ -29,7 +29,7 @@ public:
 
         double sum = 0.0;
         for (int k = 0; k < kCarriers; ++k)
-            sum += tilt_[k] * operators_[k].tick(modulation * kModulatorScales[k]);
+            sum += operators_[k].tick(modulation * kModulatorScales[k], tilt_[k]);
         return lastOutput_ = sum * 0.33;
     }
 
