@@ -141,11 +141,12 @@ private:
         double excitation;  ///< how strongly a strike reaches it
     };
 
-    // The gains of the first three bodies are the powers of 0.9 and of 0.999.
+    // The gains of the first three bodies are the powers of 0.9 and of 0.999, each rounded once from the
+    // exact power of the double: 0.9 cubed is a step above 0.729.
     static constexpr Mode kUniformBar[] = {
         {1.0, 0.9, 1.0},
         {2.756, 0.81, 1.0},
-        {5.404, 0.729, 1.0},
+        {5.404, 0.7290000000000001, 1.0},
         {8.933, 0.6561, 1.0},
     };
     static constexpr Mode kTunedBar[] = {
