@@ -124,6 +124,15 @@ public:
         return *this;
     }
 
+    /// Gives a unit generator a message function that does not read the message and answers `accepted`.
+    Binding& messages(bool accepted) {
+        if (Murvo_Type* declared = type()) {
+            declared->ugen_info->pmsg =
+                accepted ? binding::answer_message<true> : binding::answer_message<false>;
+        }
+        return *this;
+    }
+
     /// Gives a unit generator other than its parent's numbers of inputs and outputs.
     Binding& channels(uint32_t ins, uint32_t outs) {
         if (Murvo_Type* declared = type()) {

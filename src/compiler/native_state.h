@@ -125,6 +125,11 @@ bool tock_state(Murvo_UAna* self, Murvo_UAnaBlobProxy* blob) {
     }
 }
 
+template <bool answer>
+bool answer_message(Murvo_Object*, const char*, const Slot*, Murvo_VM_Shred*) {
+    return answer;
+}
+
 template <class State, class Base>
 State_Info state_info() {
     State_Info info;

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/files/wave_table.h"
 #include "toolkit/instrmnt.h"
@@ -12,7 +12,7 @@ namespace murvo::zil {
 namespace {
 
 bool declare_instrument_base(Murvo_Env& env) {
-    return declare_ugen<Instrmnt>(env, "ZilInstrument")
+    return declare_unit<Instrmnt>(env, "ZilInstrument")
         .method("float noteOn(float value)",
                 [](Instrmnt& self, double amplitude) { self.noteOn(self.getFrequency(), amplitude); })
         .method<&Instrmnt::noteOff>("float noteOff(float value)")

@@ -1,5 +1,5 @@
 // Delay, DelayA and DelayL in the language.
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/delays/delay.h"
 #include "toolkit/delays/delay_a.h"
@@ -31,7 +31,8 @@ double get_max(DelayRing& line) {
 
 template <class Line>
 bool declare_line(Murvo_Env& env, const char* name) {
-    return declare_ugen<Line>(env, name)
+    return declare_unit<Line>(env, name)
+        .messages(false)
         .template control<set_delay<Line>, &Line::getDelay>("dur delay")
         .template control<set_max<Line>, get_max>("dur max")
         .end();

@@ -1,5 +1,5 @@
 // The reverberators, Echo, Chorus and PitShift in the language.
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/effects/chorus.h"
 #include "toolkit/effects/echo.h"
@@ -14,13 +14,14 @@ namespace {
 
 template <class Kind>
 bool declare_reverb(Murvo_Env& env, const char* name) {
-    return declare_ugen<Kind>(env, name)
+    return declare_unit<Kind>(env, name)
         .template control<&Reverb::setEffectMix, &Reverb::getEffectMix>("mix")
         .end();
 }
 
 bool declare_echo(Murvo_Env& env) {
-    return declare_ugen<Echo>(env, "Echo")
+    return declare_unit<Echo>(env, "Echo")
+        .messages(false)
         .control<&Echo::setDelay, &Echo::getDelay>("dur delay")
         .control<&Echo::set, &Echo::getLongest>("dur max")
         .control<&Echo::setEffectMix, &Echo::getEffectMix>("mix")
@@ -28,7 +29,7 @@ bool declare_echo(Murvo_Env& env) {
 }
 
 bool declare_chorus(Murvo_Env& env) {
-    return declare_ugen<Chorus>(env, "Chorus")
+    return declare_unit<Chorus>(env, "Chorus")
         .control<&Chorus::setModFrequency, &Chorus::getModFrequency>("modFreq")
         .control<&Chorus::setModDepth, &Chorus::getModDepth>("modDepth")
         .control<&Chorus::setDelay, &Chorus::getDelay>("dur baseDelay")
@@ -38,7 +39,7 @@ bool declare_chorus(Murvo_Env& env) {
 }
 
 bool declare_pit_shift(Murvo_Env& env) {
-    return declare_ugen<PitShift>(env, "PitShift")
+    return declare_unit<PitShift>(env, "PitShift")
         .control<&PitShift::setShift, &PitShift::getShift>("shift")
         .control<&PitShift::setEffectMix, &PitShift::getEffectMix>("mix")
         .control<&PitShift::setEffectMix, &PitShift::getEffectMix>("effectMix")

@@ -1,5 +1,5 @@
 // Envelope and ADSR in the language, where they multiply their input.
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/envelopes/adsr.h"
 
@@ -14,7 +14,8 @@ bool key(Envelope& envelope, bool down, bool result) {
 }
 
 bool declare_envelope(Murvo_Env& env) {
-    return declare_ugen<Envelope>(env, "Envelope")
+    return declare_unit<Envelope>(env, "Envelope")
+        .messages(false)
         .tick([](Envelope& self, double in) { return in * self.Envelope::tick(); })
         .method("int keyOn()", [](Envelope& self) { return key(self, true, true); })
         .method("int keyOn(int value)", [](Envelope& self, bool on) { return key(self, on, on); })
@@ -42,7 +43,8 @@ void set_durations(ADSR& adsr, double attack, double decay, double sustainLevel,
 }
 
 bool declare_adsr(Murvo_Env& env) {
-    return declare_ugen<ADSR, Envelope>(env, "ADSR", "Envelope")
+    return declare_unit<ADSR, Envelope>(env, "ADSR", "Envelope")
+        .messages(false)
         .tick([](ADSR& self, double in) { return in * self.tick(); })
         .control<set_duration<&ADSR::setAttackTime>, &ADSR::getAttackDuration>("dur attackTime")
         .control<&ADSR::setAttackRate, &ADSR::getAttackRate>("attackRate")

@@ -1,6 +1,6 @@
 // WvIn, WaveLoop and WvOut in the language. A file that cannot be opened has been reported by the time its
 // error is caught here, and the script goes on.
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/files/wave_loop.h"
 #include "toolkit/files/wv_out.h"
@@ -20,7 +20,7 @@ void set_path(WvIn& reader, const std::string& path) {
 }
 
 bool declare_wv_in(Murvo_Env& env) {
-    return declare_ugen<WvIn>(env, "WvIn")
+    return declare_unit<WvIn>(env, "WvIn")
         .tick([](WvIn& self, double) { return self.WvIn::tick() / kFullScale; })
         .control<&WvIn::setRate, &WvIn::getRate>("rate")
         .control<set_path, &WvIn::getPath>("string path")
@@ -32,7 +32,7 @@ void add_phase(WaveLoop& loop, float fraction) {
 }
 
 bool declare_wave_loop(Murvo_Env& env) {
-    return declare_ugen<WaveLoop, WvIn>(env, "WaveLoop", "WvIn")
+    return declare_unit<WaveLoop, WvIn>(env, "WaveLoop", "WvIn")
         .tick([](WaveLoop& self, double) { return self.tick() / kFullScale; })
         .control<&WaveLoop::setFrequency, &WaveLoop::getFrequency>("freq")
         .control<add_phase, &WaveLoop::getPhase>("addPhase")
@@ -70,7 +70,7 @@ struct Recorder {
 };
 
 bool declare_wv_out(Murvo_Env& env) {
-    return declare_ugen<Recorder>(env, "WvOut")
+    return declare_unit<Recorder>(env, "WvOut")
         .method<&Recorder::open<WvOut::WVOUT_MAT>>("string matFilename(string value)")
         .method<&Recorder::open<WvOut::WVOUT_SND>>("string sndFilename(string value)")
         .method<&Recorder::open<WvOut::WVOUT_WAV>>("string wavFilename(string value)")

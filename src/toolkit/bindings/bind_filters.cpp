@@ -1,6 +1,6 @@
 // The toolkit's filters in the language.
 #include "base/murvo_errmsg.h"
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/filters/filter_zil.h"
 #include "toolkit/filters/form_swep.h"
@@ -38,14 +38,15 @@ struct WithNotch : Filter {
 };
 
 bool declare_general_filter(Murvo_Env& env) {
-    return declare_ugen<FilterZil>(env, "FilterZil")
+    return declare_unit<FilterZil>(env, "FilterZil")
+        .messages(false)
         .method("string coefs(string value)",
                 [](FilterZil&, Murvo_String*) { print_err("FilterZil.coefs :: not implemented\n"); })
         .end();
 }
 
 bool declare_one_pole(Murvo_Env& env) {
-    return declare_ugen<OnePole>(env, "OnePole")
+    return declare_unit<OnePole>(env, "OnePole")
         .control<&OnePole::setA1, &OnePole::getA1>("a1")
         .control<&OnePole::setB0, &OnePole::getB0>("b0")
         .control<&OnePole::setPole, &OnePole::getPole>("pole")
@@ -54,7 +55,7 @@ bool declare_one_pole(Murvo_Env& env) {
 
 bool declare_two_pole(Murvo_Env& env) {
     using Unit = WithResonance<TwoPole>;
-    return declare_ugen<Unit>(env, "TwoPole")
+    return declare_unit<Unit>(env, "TwoPole")
         .control<&Unit::setA1, &Unit::getA1>("a1")
         .control<&Unit::setA2, &Unit::getA2>("a2")
         .control<&Unit::setB0, &Unit::getB0>("b0")
@@ -65,7 +66,7 @@ bool declare_two_pole(Murvo_Env& env) {
 }
 
 bool declare_one_zero(Murvo_Env& env) {
-    return declare_ugen<OneZero>(env, "OneZero")
+    return declare_unit<OneZero>(env, "OneZero")
         .control<&OneZero::setZero, &OneZero::getZero>("zero")
         .control<&OneZero::setB0, &OneZero::getB0>("b0")
         .control<&OneZero::setB1, &OneZero::getB1>("b1")
@@ -75,7 +76,7 @@ bool declare_one_zero(Murvo_Env& env) {
 /// Its setters answer with 0, which is why they are not declared as controls.
 bool declare_two_zero(Murvo_Env& env) {
     using Unit = WithNotch<TwoZero>;
-    return declare_ugen<Unit>(env, "TwoZero")
+    return declare_unit<Unit>(env, "TwoZero")
         .method<&Unit::setB0>("float b0(float value)")
         .method<&Unit::getB0>("float b0()")
         .method<&Unit::setB1>("float b1(float value)")
@@ -90,7 +91,7 @@ bool declare_two_zero(Murvo_Env& env) {
 }
 
 bool declare_pole_zero(Murvo_Env& env) {
-    return declare_ugen<PoleZero>(env, "PoleZero")
+    return declare_unit<PoleZero>(env, "PoleZero")
         .control<&PoleZero::setA1, &PoleZero::getA1>("a1")
         .control<&PoleZero::setB0, &PoleZero::getB0>("b0")
         .control<&PoleZero::setB1, &PoleZero::getB1>("b1")
@@ -103,7 +104,7 @@ bool declare_biquad(Murvo_Env& env, const char* name) {
     struct Unit : WithNotch<WithResonance<BiQuad>> {
         Unit() { resFrequency = notchFrequency = 0.0; }
     };
-    return declare_ugen<Unit>(env, name)
+    return declare_unit<Unit>(env, name)
         .control<&Unit::setB0, &Unit::getB0>("b0")
         .control<&Unit::setB1, &Unit::getB1>("b1")
         .control<&Unit::setB2, &Unit::getB2>("b2")
@@ -127,7 +128,7 @@ bool declare_filters(Murvo_Env& env) {
 }
 
 bool declare_resonators(Murvo_Env& env, const char* biquadName, const char* formantName) {
-    return declare_biquad(env, biquadName) && declare_ugen<FormSwep>(env, formantName).end();
+    return declare_biquad(env, biquadName) && declare_unit<FormSwep>(env, formantName).end();
 }
 
 }  // namespace murvo::zil

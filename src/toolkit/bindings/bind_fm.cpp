@@ -31,7 +31,7 @@ bool declare_fm_base(Murvo_Env& env) {
 
 template <class Instrument>
 Binding<Instrument> declare_patch(Murvo_Env& env, std::string_view name) {
-    return declare_ugen<Instrument, FM>(env, name, "FM");
+    return declare_unit<Instrument, FM>(env, name, "FM");
 }
 
 double unreadable(FMVoices&) {

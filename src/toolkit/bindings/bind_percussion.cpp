@@ -34,6 +34,7 @@ bool declare_modal_bar(Murvo_Env& env) {
 
 bool declare_banded_wg(Murvo_Env& env) {
     return declare_instrument<BandedWG>(env, "BandedWG")
+        .messages(false)
         .method<&BandedWG::pluck>("float pluck(float value)")
         .method("float startBowing(float value)",
                 [](BandedWG& self, double amplitude) { self.startBowing(amplitude, self.getBowRate()); })
@@ -50,7 +51,7 @@ bool declare_banded_wg(Murvo_Env& env) {
 
 /// To scripts the mesh is no instrument but a resonator for its input.
 bool declare_mesh(Murvo_Env& env) {
-    return declare_ugen<Mesh2D>(env, "Mesh2D")
+    return declare_unit<Mesh2D>(env, "Mesh2D")
         .method<&Mesh2D::setNX>("int nx(int value)")
         .method<&Mesh2D::getNX>("int nx()")
         .method<&Mesh2D::setNY>("int ny(int value)")

@@ -1,12 +1,12 @@
 // Shakers in the language. Its `freq` tunes the resonators, and its `noteOn` keeps the setup.
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/bindings/families.h"
 #include "toolkit/shakers/shakers.h"
 
 namespace murvo::zil {
 
 bool declare_shakers(Murvo_Env& env) {
-    return declare_ugen<Shakers, Instrmnt>(env, "Shakers", "ZilInstrument")
+    return declare_unit<Shakers, Instrmnt>(env, "Shakers", "ZilInstrument")
         .control<&Shakers::setupNum, &Shakers::getSetup>("which")
         .control<&Shakers::setupNum, &Shakers::getSetup>("preset")
         .control<&Shakers::setEnergy, &Shakers::getEnergy>("energy")

@@ -1,14 +1,14 @@
 // What the bindings of the instruments are made of.
 #pragma once
 
-#include "compiler/binding.h"
+#include "toolkit/bindings/declare_unit.h"
 #include "toolkit/instrmnt.h"
 
 namespace murvo::zil {
 
 template <class Instrument>
 Binding<Instrument> declare_instrument(Murvo_Env& env, std::string_view name) {
-    return declare_ugen<Instrument, Instrmnt>(env, name, "ZilInstrument");
+    return declare_unit<Instrument, Instrmnt>(env, name, "ZilInstrument");
 }
 
 /// A setter that moves one of the instrument's controllers. Scripts give its position, from 0 to 1.
