@@ -1,4 +1,4 @@
-// A sound file, as the toolkit's readers take it: opened, and played both ways.
+// A sound file, as the toolkit's readers and the engine's player take it: opened, and played both ways.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -6,6 +6,7 @@
 
 #include "target.h"
 #include "toolkit/files/wave_loop.h"
+#include "ugen/sampling/sndbuf.h"
 
 using namespace murvo::zil;
 
@@ -24,6 +25,19 @@ void play(WvIn& reader, const std::string& path, bool raw) {
     }
 }
 
+/// Whole and in chunks, with every interpolation, once and in a loop.
+void play(murvo::SndBuf& player, const std::string& path, int chunks) {
+    player.setChunks(chunks);
+    player.read(path);
+    for (const double rate : {1.0, -37.3, 2.5}) {
+        player.setRate(rate);
+        player.setInterp((player.interp() + 1) % 3);
+        player.setLoop(!player.loop());
+        for (int i = 0; i < 100; ++i) player.tick();
+        player.valueAt(player.pos());
+    }
+}
+
 }  // namespace
 
 void fuzz(std::string_view contents) {
@@ -36,5 +50,7 @@ void fuzz(std::string_view contents) {
         play(once, path, raw);
         play(loop, path, raw);
     }
+    murvo::SndBuf player;
+    for (const int chunks : {0, 3}) play(player, path, chunks);
     close(file);
 }
