@@ -1,6 +1,7 @@
 // The audio thread of the default sound device.
 
 #include <RtAudio.h>
+#include <alsa/error.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +15,15 @@ namespace {
 
 constexpr unsigned kDeviceFrames = 256;
 
+/// ALSA's library would write each failed look for a sound card to standard error. The one line that
+/// matters comes from here.
+void ignore_alsa_report(const char*, int, const char*, int, const char*, ...) {}
+
 class SoundDevice : public AudioThread {
 public:
     SoundDevice(const Options& options, InputFile* input)
         : input_(input), vector_(kChannels * options.vector_size) {
+        snd_lib_error_set_handler(ignore_alsa_report);
         std::string reason = "no sound device";
         std::vector<RtAudio::Api> systems;
         RtAudio::getCompiledApi(systems);

@@ -177,6 +177,7 @@ TEST_F(MurvoHost, WithoutASoundDeviceItNamesTheWayOut) {
     const auto result = run_program(host({"steady.mz"}));
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.output, HasSubstr("murvo-host: no sound device; use --out"));
+    EXPECT_THAT(result.output, Not(HasSubstr("ALSA"))) << "the sound libraries' own reports hide that line";
 }
 
 TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
