@@ -47,6 +47,14 @@ using Atoms = std::span<const t_atom>;
 
 // Classes and messages
 
+/// The host calls a handler with its object as a `t_object*`, where the handler names its own class, as
+/// every external is written. Clang's check of calls through pointers would take that for a fault.
+#ifdef __clang__
+#define MURVO_ANY_HANDLER_TYPE [[clang::no_sanitize("function")]]
+#else
+#define MURVO_ANY_HANDLER_TYPE
+#endif
+
 /// A function of an external, whose first parameter is usually its object. How it was registered tells the
 /// host what the others are.
 class Method {
@@ -55,7 +63,7 @@ public:
     Method(Result (*function)(Parameters...)) : function_(reinterpret_cast<void (*)()>(function)) {}
 
     template <class Result = void, class... Arguments>
-    Result call(Arguments... arguments) const {
+    MURVO_ANY_HANDLER_TYPE Result call(Arguments... arguments) const {
         return reinterpret_cast<Result (*)(Arguments...)>(function_)(arguments...);
     }
 
