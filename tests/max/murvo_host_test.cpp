@@ -191,9 +191,10 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
                               kNoteTaker);
     ChildProcess program(host({"live.mz", "--vector", "100"}));
     const std::string input = jack.wait_for_port("murvo-host:inport 1");
+    ASSERT_FALSE(input.empty()) << program.output() << run_program({"jack_lsp"}).output;
     ASSERT_TRUE(wait_until([&] {
         return run_program({"jack_connect", "murvo-host:outport 0", input}).status == 0;
-    }));
+    })) << program.output();
     EXPECT_TRUE(program.wait_for_output("info: 48000.0\n")) << program.output();
 
     program.send("text MaxBang b; b.bangout(1);\n");
