@@ -85,7 +85,7 @@ bool OSC_Address_Space::matches(const OSCMesg& message) const {
 
 bool OSC_Address_Space::try_queue_mesg(const OSCMesg& message) {
     {
-        // One hold of the lock, so that the spec cannot change between the test and the queueing.
+        // One hold of the lock, so that the address and types cannot change between test and queueing.
         std::scoped_lock lock(mutex_);
         if (!matches(message)) return false;
         queue_mesg(message);

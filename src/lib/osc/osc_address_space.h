@@ -51,7 +51,7 @@ public:
 
     /// Grows the queue to this many slots.
     void resizeQueue(size_t slots);
-    /// Lets only the first values of each message be read, until the spec is set again.
+    /// Lets only the first values of each message be read, until the address and types are set again.
     void resizeData(size_t values);
 
 private:
