@@ -75,13 +75,9 @@ public:
 protected:
     struct Operator {
         double tick() { return gain * adsr.tick() * wave.tick(); }
-        /// With its phase moved by a number of periods.
-        double tick(double modulation) {
-            wave.addPhaseOffset(modulation);
-            return tick();
-        }
-        /// The same at a weight, which scales the level before the envelope does.
-        double tick(double modulation, double weight) {
+        /// With its phase moved by a number of periods, and its level scaled by a weight before the envelope
+        /// acts. A weight of 1 changes no bit of the result.
+        double tick(double modulation, double weight = 1.0) {
             wave.addPhaseOffset(modulation);
             return gain * weight * adsr.tick() * wave.tick();
         }
