@@ -1,17 +1,11 @@
 // The toolkit's classes as the language sees them, in a machine of the test's own.
-#include "compiler/murvo_compile.h"
 #include "support/native_classes.h"
 #include "toolkit/signals.h"
 #include "toolkit/ugen_zil.h"
-#include "vm/murvo_vm.h"
+#include "vm/machine.h"
 
 namespace murvo::zil {
 namespace {
-
-struct Silence : Frame_IO {
-    void read(float* interleaved, size_t frames) override { std::fill_n(interleaved, 2 * frames, 0.0f); }
-    void write(const float*, size_t) override {}
-};
 
 struct Declared {
     std::string_view name, parent;
@@ -77,11 +71,7 @@ constexpr Declared kClasses[] = {
 };
 
 TEST(Registration, DeclaresEveryClassWithItsParentControlsAndMessages) {
-    Murvo_Compiler compiler;
-    Murvo_VM vm(std::make_unique<Silence>());
-    ASSERT_TRUE(vm.initialize({}));
-    ASSERT_TRUE(compiler.initialize(
-        vm, [](Murvo_Compiler& loading) { return load_module(*loading.env, zil_query, "zil"); }));
+    test::Machine machine({.halt = false}, zil_query);
 
     for (const auto& [name, parent, functions, takes_messages] : kClasses) {
         const Murvo_Type* type = Murvo_Env::instance()->global()->lookup_type(name, Climb::Outward);
