@@ -172,6 +172,7 @@ TEST_F(MurvoHost, AnInterruptEndsAnEndlessLoopToo) {
 
 TEST_F(MurvoHost, WithoutASoundDeviceItNamesTheWayOut) {
     if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    const JackTurn turn;
     setenv("JACK_DEFAULT_SERVER", "murvo-no-such-server", true);
     setenv("PULSE_SERVER", "unix:/nowhere", true);
     const auto result = run_program(host({"steady.mz"}));

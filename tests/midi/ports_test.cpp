@@ -202,7 +202,7 @@ TEST(InputCallback, KeepsThreeBytesAndDropsActiveSensing) {
 }
 
 TEST(NoMidiSystem, OpeningFailsWithItsLine) {
-    setenv("JACK_DEFAULT_SERVER", "no such server", true);
+    const WithoutJack no_jack;
     const CapturedOutput printed;
     EXPECT_FALSE(MidiIn().open(999));
     EXPECT_THAT(printed.err(), HasSubstr("MidiIn: couldn't open MIDI port 999...\n"));

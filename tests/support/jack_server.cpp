@@ -1,10 +1,15 @@
 #include "support/jack_server.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <jack/jack.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "support/captured_output.h"
@@ -13,10 +18,36 @@
 namespace murvo::test {
 namespace {
 
+namespace fs = std::filesystem;
+
+/// Where libjack keeps what its clients and servers share.
+const fs::path kSharedMemory = "/dev/shm";
+
 /// The name is the same at each turn: JACK has room for eight servers, and takes back the place of one
 /// that was killed only when its name is used again.
 std::string server_name() {
     return "murvo-test-" + std::to_string(getuid());
+}
+
+/// A running server of the user listens on a socket named after it and the user.
+bool is_server_socket(const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename();
+    const std::string ending = "_" + std::to_string(getuid()) + "_0";
+    return name.starts_with("jack_") && name.ends_with(ending) && entry.is_socket();
+}
+
+fs::path server_socket() {
+    return kSharedMemory / ("jack_" + server_name() + "_" + std::to_string(getuid()) + "_0");
+}
+
+/// A server that crashed can leave its metadata store half made. While no server of the user runs, nothing
+/// needs the store, so each turn starts with none, as every server leaves it when it ends well.
+void remove_orphaned_store() {
+    std::error_code ignored;
+    fs::remove(server_socket(), ignored);
+    for (const auto& entry : fs::directory_iterator(kSharedMemory, ignored))
+        if (is_server_socket(entry)) return;
+    fs::remove_all(kSharedMemory / ("jack_db-" + std::to_string(getuid())), ignored);
 }
 
 std::string find_port(const std::string& part) {
@@ -28,15 +59,18 @@ std::string find_port(const std::string& part) {
     return "";
 }
 
+/// How many `WithoutJack` live in this process.
+std::atomic<int> jack_absences = 0;
+
 }  // namespace
 
-JackServer::Turn::Turn()
-    : lock_file(open(("/tmp/" + server_name() + ".lock").c_str(), O_CREAT | O_RDONLY | O_CLOEXEC, 0600)) {
-    if (flock(lock_file, LOCK_EX) != 0) throw std::runtime_error("cannot take the JACK tests' lock");
+JackTurn::JackTurn()
+    : lock_file_(open(("/tmp/" + server_name() + ".lock").c_str(), O_CREAT | O_RDONLY | O_CLOEXEC, 0600)) {
+    if (flock(lock_file_, LOCK_EX) != 0) throw std::runtime_error("cannot take the JACK tests' lock");
 }
 
-JackServer::Turn::~Turn() {
-    close(lock_file);
+JackTurn::~JackTurn() {
+    close(lock_file_);
 }
 
 JackServer::JackServer(int rate, int period) : rate_(rate), period_(period) {
@@ -46,13 +80,15 @@ JackServer::JackServer(int rate, int period) : rate_(rate), period_(period) {
 }
 
 void JackServer::start() {
+    remove_orphaned_store();
     // In synchronous mode, with a long time-out, the server waits for a slow client and loses nothing.
     server_.emplace(std::vector<std::string>{"jackd", "--name", server_name(), "--no-realtime", "--sync",
                                              "--timeout", "5000", "-d", "dummy", "--rate",
                                              std::to_string(rate_), "--period", std::to_string(period_)});
-    const bool answered =
-        wait_until([&] { return !server_->running() || !find_port("system:playback_2").empty(); });
-    if (!answered || !server_->running())
+    // The server makes the shared store before it listens; no client may open before then.
+    const auto listening = [&] { return !server_->running() || fs::is_socket(server_socket()); };
+    const auto answered = [&] { return !server_->running() || !find_port("system:playback_2").empty(); };
+    if (!wait_until(listening) || !wait_until(answered) || !server_->running())
         throw std::runtime_error("jackd did not start:\n" + server_->output());
 }
 
@@ -66,4 +102,31 @@ std::string JackServer::wait_for_port(const std::string& part) const {
     return port;
 }
 
+WithoutJack::WithoutJack() {
+    ++jack_absences;
+}
+
+WithoutJack::~WithoutJack() {
+    --jack_absences;
+}
+
 }  // namespace murvo::test
+
+/// Stands in front of libjack's own, for every caller in the process: the engine, RtMidi and RtAudio.
+extern "C" __attribute__((visibility("default"))) jack_client_t* jack_client_open(const char* name,
+                                                                                  jack_options_t options,
+                                                                                  jack_status_t* status,
+                                                                                  ...) {
+    using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
+    static const auto jack_own = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "jack_client_open"));
+    if (murvo::test::jack_absences > 0 || !jack_own) {
+        if (status) *status = static_cast<jack_status_t>(JackFailure | JackServerFailed);
+        return nullptr;
+    }
+    if (!(options & JackServerName)) return jack_own(name, options, status);
+    va_list rest;
+    va_start(rest, status);
+    const char* server = va_arg(rest, const char*);
+    va_end(rest);
+    return jack_own(name, options, status, server);
+}

@@ -1,4 +1,11 @@
-// A JACK server with the dummy driver: a sound and MIDI device for tests on a machine that has none.
+// JACK in tests: a server with the dummy driver, a sound and MIDI device for a machine that has none; the
+// turn that keeps tests which reach a server apart; and a process in which JACK has no server at all.
+//
+// Every JACK client and server of a user opens one metadata store in shared memory, even when no server runs,
+// and a server that ends removes it. A process that opens a client while a server starts or ends can die of a
+// bus error inside libjack, or leave the store half made, after which every JACK process of the user dies so
+// on opening it. So a test that reaches JACK takes the turn, and a test that only needs JACK to be absent
+// keeps away from it with `WithoutJack`.
 #pragma once
 
 #include <csignal>
@@ -8,6 +15,18 @@
 #include "support/child_process.h"
 
 namespace murvo::test {
+
+/// While it lives, no other test of the machine reaches JACK, in any build tree. CTest runs the tests that
+/// take it under the resource lock "jack", so that they don't hold its places while they wait.
+class JackTurn {
+public:
+    JackTurn();
+    JackTurn(const JackTurn&) = delete;
+    ~JackTurn();
+
+private:
+    int lock_file_;
+};
 
 /// Runs under a name that no other server has. While it lives it is the default server of this process
 /// and its children. It has two capture and two playback ports.
@@ -28,18 +47,21 @@ public:
     void freeze(bool frozen) { server_->signal(frozen ? SIGSTOP : SIGCONT); }
 
 private:
-    /// Makes tests take turns, across all build trees of the machine. Clients of the same name get in each
-    /// other's way even on different servers, as the socket on which they connect is named after them alone.
-    struct Turn {
-        Turn();
-        ~Turn();
-        int lock_file;
-    };
-
-    Turn turn_;
+    /// Clients of the same name get in each other's way even on different servers, as the socket on which
+    /// they connect is named after them alone.
+    JackTurn turn_;
     int rate_;
     int period_;
     std::optional<ChildProcess> server_;
+};
+
+/// While it lives, this process finds no JACK server, as on a machine where none runs, and opens no client:
+/// `jack_client_open` fails at once, without touching JACK's shared memory. Elsewhere it is JACK's own.
+class WithoutJack {
+public:
+    WithoutJack();
+    WithoutJack(const WithoutJack&) = delete;
+    ~WithoutJack();
 };
 
 }  // namespace murvo::test

@@ -9,6 +9,7 @@
 #include "host/engine.h"
 #include "host/entry.h"
 #include "support/files.h"
+#include "support/jack_server.h"
 #include "support/native_classes.h"
 
 namespace murvo::test {
@@ -134,6 +135,8 @@ protected:
     }
 
     TempFolder folder_;
+    /// The MIDI classes find no ports here, without reaching a server that another test starts or ends.
+    WithoutJack no_jack_;
     FILE* real_stdout_ = stdout;
     std::minstd_rand random_;
 };
