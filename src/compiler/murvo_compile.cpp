@@ -9,6 +9,7 @@
 #include "frontend/murvo_check.h"
 #include "frontend/murvo_parse.h"
 #include "frontend/murvo_scan.h"
+#include "vm/murvo_code.h"
 
 namespace murvo {
 namespace {
@@ -94,7 +95,7 @@ void Murvo_Compiler::set_auto_depend(bool automatic) {
 
 bool Murvo_Compiler::go(std::string_view file_name, std::string_view text) {
     try {
-        return env && do_normal(file_name, text);
+        return env && (auto_depend_ ? do_auto_depend(file_name, text) : do_normal(file_name, text));
     } catch (const std::exception&) {
         // The passes throw nothing of their own, so this is the library running out of room.
         code_ = nullptr;
@@ -106,7 +107,18 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text) {
 bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text) {
     a_Program tree = murvo_parse(file_name, text);
     return tree && transact(type_engine_make_context(std::move(tree), file_name),
-                            [this](Murvo_Context& context) { return do_entire_file(context); });
+                            [this](Murvo_Context& context) { return run_passes(context, te_do_all); });
+}
+
+bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text) {
+    a_Program tree = murvo_parse(file_name, text);
+    return tree &&
+           transact(type_engine_make_context(std::move(tree), file_name), [this](Murvo_Context& context) {
+               if (!do_entire_file(context)) return false;
+               code_ = context.code().get();
+               if (!code_) EM_error2(0, "internal error: context->code() NULL!");
+               return code_ != nullptr;
+           });
 }
 
 /// Does the work with the context loaded. If it succeeds, the context and its global names stay for good.
@@ -120,7 +132,7 @@ bool Murvo_Compiler::transact(std::unique_ptr<Murvo_Context> context,
 }
 
 bool Murvo_Compiler::do_entire_file(Murvo_Context& context) {
-    return run_passes(context, te_do_all);
+    return check(context, te_do_all) && emit(context, te_do_all);
 }
 
 bool Murvo_Compiler::do_only_classes(Murvo_Context& context) {
@@ -132,17 +144,24 @@ bool Murvo_Compiler::do_all_except_classes(Murvo_Context& context) {
 }
 
 bool Murvo_Compiler::run_passes(Murvo_Context& context, te_HowMuch how_much) {
+    if (!check(context, how_much)) return false;
+    code_ = emit(context, how_much);
+    return code_ != nullptr;
+}
+
+bool Murvo_Compiler::check(Murvo_Context& context, te_HowMuch how_much) {
     a_Program_* tree = context.parse_tree.get();
-    const bool checked = (how_much == te_do_no_classes || type_engine_scan0_prog(*env, tree, how_much)) &&
-                         type_engine_scan1_prog(*env, tree, how_much) &&
-                         type_engine_scan2_prog(*env, tree, how_much) &&
-                         type_engine_check_context(*env, context, how_much);
-    if (!checked) return false;
-    code_ = emit_engine_emit_prog(*emitter, context, how_much);
-    if (!code_) return false;
+    return (how_much == te_do_no_classes || type_engine_scan0_prog(*env, tree, how_much)) &&
+           type_engine_scan1_prog(*env, tree, how_much) && type_engine_scan2_prog(*env, tree, how_much) &&
+           type_engine_check_context(*env, context, how_much);
+}
+
+Murvo_VM_Code* Murvo_Compiler::emit(Murvo_Context& context, te_HowMuch how_much) {
+    Murvo_VM_Code* code = emit_engine_emit_prog(*emitter, context, how_much);
+    if (!code) return nullptr;
     context.progress = Murvo_Context::P_ALL;
-    drop_statements(tree->sections, how_much);
-    return true;
+    drop_statements(context.parse_tree->sections, how_much);
+    return code;
 }
 
 bool load_module(Murvo_Env& env, dl_query_fn query, const char* name, const char* nspc_path) {

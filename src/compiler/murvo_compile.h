@@ -33,12 +33,15 @@ public:
     /// The top-level code of the last compile that got as far as the emitter; null if it failed there.
     Murvo_VM_Code* output() const { return code_; }
 
-    // The passes, over a context that has been loaded.
+    // The passes, over a context that has been loaded. The whole file's code stays with the context only; the
+    // other two also make it the output.
     bool do_entire_file(Murvo_Context& context);
     bool do_only_classes(Murvo_Context& context);
     bool do_all_except_classes(Murvo_Context& context);
 
-    // Finding the file that defines a type is left to the user, whichever way the switch stands.
+    // Finding the file that defines a type is left to the user, whichever way the switch stands. When it is
+    // on, `go` takes the output from the context, so a text that the emitter refuses leaves the output as the
+    // compile before left it.
     void set_auto_depend(bool automatic);
     bool resolve(std::string_view /*type*/) const { return auto_depend_; }
     Murvo_Context* find_recent_path(std::string_view) const { return nullptr; }
@@ -52,7 +55,13 @@ public:
 private:
     bool load_internal_modules(const Module_Loader& load_modules);
     bool do_normal(std::string_view file_name, std::string_view text);
+    bool do_auto_depend(std::string_view file_name, std::string_view text);
+    /// Checks and emits, and keeps the emitted code, null when the emitter refused.
     bool run_passes(Murvo_Context& context, te_HowMuch how_much);
+    /// Passes 0 to 3; without classes, pass 0 is left out.
+    bool check(Murvo_Context& context, te_HowMuch how_much);
+    /// The top-level code, or null when the emitter refused.
+    Murvo_VM_Code* emit(Murvo_Context& context, te_HowMuch how_much);
     bool transact(std::unique_ptr<Murvo_Context> context, const std::function<bool(Murvo_Context&)>& work);
 
     Murvo_VM_Code* code_ = nullptr;

@@ -46,8 +46,25 @@ void* TAB_table_::topv() const {
     return bindings_.back().value;
 }
 
-void TAB_table_::dump(const std::function<void(Key, void*)>& show) const {
-    for (size_t i = bindings_.size(); i-- > 0;) show(bindings_[i].key, bindings_[i].value);
+void TAB_table_::dump(const std::function<void(Key, void*)>& show) {
+    struct Taken {
+        Binding binding;
+        size_t below;  ///< How many bindings stayed under it.
+    };
+    // A loop rather than recursion, since a table may hold more bindings than the stack has room for calls.
+    std::vector<Taken> taken;
+    while (!bindings_.empty()) {
+        taken.push_back({bindings_.back(), bindings_.size() - 1});
+        pop();
+        show(taken.back().binding.key, taken.back().binding.value);
+    }
+    for (; !taken.empty(); taken.pop_back()) {
+        const auto& [binding, below] = taken.back();
+        size_t& head = buckets_[bucket_of(binding.key)];
+        assert(bindings_.size() == below && head == binding.next);
+        bindings_.push_back(binding);
+        head = below;
+    }
 }
 
 void TAB_table_::beginScope() {
@@ -57,6 +74,57 @@ void TAB_table_::beginScope() {
 void TAB_table_::endScope() {
     while (pop() != &marksym) {
     }
+}
+
+TAB_table TAB_empty() {
+    return new TAB_table_;
+}
+
+TAB_table TAB_empty2(size_t size) {
+    return new TAB_table_(size);
+}
+
+TAB_table TAB_empty3(TAB_table_::Compare compare, TAB_table_::Hash hash, size_t size) {
+    return new TAB_table_(size, compare, hash);
+}
+
+void TAB_enter(TAB_table t, const void* key, void* value) {
+    assert(t && key);
+    t->enter(key, value);
+}
+
+void* TAB_look(TAB_table t, const void* key) {
+    assert(t && key);
+    return t->look(key);
+}
+
+const void* TAB_pop(TAB_table t) {
+    assert(t);
+    return t->pop();
+}
+
+void* TAB_topv(TAB_table t) {
+    assert(t);
+    return t->topv();
+}
+
+void TAB_dump(TAB_table t, const std::function<void(const void*, void*)>& show) {
+    assert(t);
+    t->dump(show);
+}
+
+void TAB_delete(TAB_table t) {
+    delete t;
+}
+
+void S_beginScope(S_table t) {
+    assert(t);
+    t->beginScope();
+}
+
+void S_endScope(S_table t) {
+    assert(t);
+    t->endScope();
 }
 
 bool str_eq(const void* a, const void* b) {

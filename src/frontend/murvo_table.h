@@ -30,8 +30,9 @@ public:
     Key pop();
     /// The value of the newest binding.
     void* topv() const;
-    /// Shows every binding, newest first.
-    void dump(const std::function<void(Key, void*)>& show) const;
+    /// Shows every binding, newest first. Each is shown while it and the newer ones are taken off, so the
+    /// show function finds what they hid; it must leave the table as it found it.
+    void dump(const std::function<void(Key, void*)>& show);
 
     void beginScope();
     /// Undoes every binding made since the matching `beginScope`.
@@ -54,12 +55,52 @@ private:
     Hash hash_;
 };
 
-// For a table keyed by symbols, given the texts of the names.
-inline void S_enter2(TAB_table_& table, std::string_view name, void* value) {
-    table.enter(insert_symbol(name), value);
+// The table as a handle, for code written against plain functions. A handle comes from `TAB_empty` or its
+// kin and is freed by `TAB_delete`, which leaves keys and values alone. A null handle or key stops the
+// process.
+using TAB_table = TAB_table_*;
+
+TAB_table TAB_empty();
+TAB_table TAB_empty2(size_t size);
+TAB_table TAB_empty3(TAB_table_::Compare compare, TAB_table_::Hash hash, size_t size);
+void TAB_enter(TAB_table t, const void* key, void* value);
+void* TAB_look(TAB_table t, const void* key);
+const void* TAB_pop(TAB_table t);
+void* TAB_topv(TAB_table t);
+void TAB_dump(TAB_table t, const std::function<void(const void*, void*)>& show);
+void TAB_delete(TAB_table t);
+
+// A table keyed by symbols: the same operations, and scopes.
+using S_table = TAB_table;
+
+inline S_table S_empty() {
+    return TAB_empty();
 }
-inline void* S_look2(const TAB_table_& table, std::string_view name) {
-    return table.look(insert_symbol(name));
+inline S_table S_empty2(size_t size) {
+    return TAB_empty2(size);
+}
+inline void S_enter(S_table t, S_Symbol symbol, void* value) {
+    TAB_enter(t, symbol, value);
+}
+inline void* S_look(S_table t, S_Symbol symbol) {
+    return TAB_look(t, symbol);
+}
+// Given the texts of the names.
+inline void S_enter2(S_table t, std::string_view name, void* value) {
+    S_enter(t, insert_symbol(name), value);
+}
+inline void* S_look2(S_table t, std::string_view name) {
+    return S_look(t, insert_symbol(name));
+}
+/// Binds the scope mark, a symbol of its own named "<mark>", to null.
+void S_beginScope(S_table t);
+/// Pops bindings up to and including the newest scope mark.
+void S_endScope(S_table t);
+inline S_Symbol S_pop(S_table t) {
+    return static_cast<S_Symbol>(TAB_pop(t));
+}
+inline void S_dump(S_table t, const std::function<void(S_Symbol, void*)>& show) {
+    TAB_dump(t, [&](const void* key, void* value) { show(static_cast<S_Symbol>(key), value); });
 }
 
 /// For a table keyed by C strings.

@@ -30,6 +30,27 @@ TEST(Driver, KeepsNothingOfATextThatFailsInAnyPass) {
     EXPECT_THAT(machine.lines(), ElementsAre("5 :(int)"));
 }
 
+TEST(Driver, TakesTheCodeFromTheContextWhenResolvingTypesAutomatically) {
+    Machine machine;
+    Murvo_Compiler& compiler = machine.compiler;
+    compiler.set_auto_depend(true);
+    ASSERT_TRUE(compiler.go("t", "public class A { 5 => int n; }"));
+    const Murvo_VM_Code* code = compiler.output();
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code, compiler.env->kept_contexts.back()->code().get());
+
+    // Refused in the parser, the checker and the emitter: the output stays, even past the emitter.
+    for (const std::string flaw : {"(", "No n;", "float f; f++;"}) {
+        EXPECT_FALSE(compiler.go("t", "public class B { 7 => int n; } " + flaw));
+        EXPECT_EQ(compiler.output(), code) << flaw;
+    }
+    machine.lines();
+    machine.compile("public class B { 7 => int n; }");
+    machine.spork("A a; B b; <<< a.n, b.n >>>;");
+    machine.vm.run(1);
+    EXPECT_THAT(machine.lines(), ElementsAre("5 7"));
+}
+
 TEST(Driver, StartsAgainAtAnotherRateAfterAShutDown) {
     for (const auto& [rate, printed] :
          {std::pair{44100u, "44.100000 :(float)"}, {8000u, "8.000000 :(float)"}}) {
