@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "support/captured_output.h"
 #include "support/wait.h"
@@ -81,14 +83,22 @@ JackServer::JackServer(int rate, int period) : rate_(rate), period_(period) {
 
 void JackServer::start() {
     remove_orphaned_store();
-    // In synchronous mode, with a long time-out, the server waits for a slow client and loses nothing.
-    server_.emplace(std::vector<std::string>{"jackd", "--name", server_name(), "--no-realtime", "--sync",
-                                             "--timeout", "5000", "-d", "dummy", "--rate",
-                                             std::to_string(rate_), "--period", std::to_string(period_)});
-    // The server makes the shared store before it listens; no client may open before then.
-    const auto listening = [&] { return !server_->running() || fs::is_socket(server_socket()); };
+    // A server of the same name that a crashed test left behind holds the name until it has gone.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (bool again = false;; again = true) {
+        if (again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // In synchronous mode, with a long time-out, the server waits for a slow client and loses nothing.
+        server_.emplace(std::vector<std::string>{"jackd", "--name", server_name(), "--no-realtime", "--sync",
+                                                 "--timeout", "5000", "-d", "dummy", "--rate",
+                                                 std::to_string(rate_), "--period", std::to_string(period_)});
+        // The server makes the shared store before it listens; no client may open before then.
+        wait_until([&] { return !server_->running() || fs::is_socket(server_socket()); });
+        const bool name_taken =
+            !server_->running() && server_->output().find("already active") != std::string::npos;
+        if (!name_taken || std::chrono::steady_clock::now() > deadline) break;
+    }
     const auto answered = [&] { return !server_->running() || !find_port("system:playback_2").empty(); };
-    if (!wait_until(listening) || !wait_until(answered) || !server_->running())
+    if (!server_->running() || !wait_until(answered) || !server_->running())
         throw std::runtime_error("jackd did not start:\n" + server_->output());
 }
 
