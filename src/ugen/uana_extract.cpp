@@ -6,6 +6,8 @@
 #include "ugen/analysis/correlation.h"
 #include "ugen/analysis/features.h"
 
+#include <cmath>
+
 namespace murvo {
 namespace {
 
@@ -83,7 +85,9 @@ bool declare_flux(Murvo_Env& env) {
 }
 
 struct RollOff : Silent {
-    void setFraction(double value) { fraction = limit(value, 0, 1); }
+    /// A fraction that is not a number is kept: the walk then reaches no threshold and reports the whole
+    /// frame.
+    void setFraction(double value) { fraction = std::isnan(value) ? value : limit(value, 0, 1); }
 
     void tock(Murvo_UAna& unit, Murvo_UAnaBlobProxy& blob) {
         publish(unit, blob, [this](Values frame) { return compute_rolloff(frame, fraction); });

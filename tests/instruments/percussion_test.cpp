@@ -138,6 +138,23 @@ TEST_F(Percussion, MeshTakesOneSampleForEachJunctionAndLosesEnergyOnlyAtItsEdges
     EXPECT_EQ(peak(take(mesh, 100)), 0);
 }
 
+TEST_F(Percussion, MeshTakesAStrikeOfAnySize) {
+    for (const double amplitude : {1e16, 1e-16}) {
+        Mesh2D mesh(9, 9);
+        mesh.setInputPosition(0.5, 0.5);
+        mesh.noteOn(0, amplitude);
+        // Until the waves reach an edge, they only spread: each of the two struck waves holds amplitude².
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_DOUBLE_EQ(mesh.energy(), 2 * amplitude * amplitude) << amplitude << " after " << i;
+            mesh.tick();
+        }
+    }
+    Mesh2D mesh;
+    for (const double nothing : {kNaN, kInfinity}) mesh.noteOn(0, nothing);
+    mesh.noteOn(0, 1);
+    EXPECT_EQ(mesh.energy(), 2);
+}
+
 TEST_F(Percussion, MeshIsSilentWhenItShrinksAwayFromItsInput) {
     Mesh2D mesh(12, 12);
     mesh.setInputPosition(1, kNaN);

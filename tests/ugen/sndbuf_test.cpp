@@ -167,6 +167,52 @@ TEST_F(SndBufTest, ChunksAreReadWhenReachedAndThenTheFileIsClosed) {
     EXPECT_EQ(open_files(), before);
 }
 
+TEST_F(SndBufTest, ChunksOfACompressedFileHoldWhatAWholeReadGives) {
+    Samples sine(20000);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5f * std::sin(kTwoPi * 440 * i / 44100);
+    const struct {
+        const char* path;
+        int format;
+    } files[] = {
+        {"sine.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"sine.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+        {"sine.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+    };
+    for (const auto& [path, format] : files) {
+        write(path, sine, 1, 44100, format);
+        player.setChunks(0);
+        player.read(path);
+        Samples whole;
+        for (int frame = 0; frame < player.samples(); ++frame) whole.push_back(player.valueAt(frame));
+        ASSERT_GE(whole.size(), sine.size()) << path;
+
+        // Out of order: an earlier chunk after a later one, then a jump ahead, then the rest from the end.
+        constexpr int kChunk = 300;
+        player.setChunks(kChunk);
+        player.read(path);
+        std::vector<int> chunks{3, 0, 8};
+        for (int chunk = (player.samples() - 1) / kChunk; chunk >= 0; --chunk) chunks.push_back(chunk);
+        float worst = 0;
+        for (const int chunk : chunks) {
+            for (int frame = chunk * kChunk; frame < std::min((chunk + 1) * kChunk, player.samples());
+                 ++frame) {
+                worst = std::max(worst, std::fabs(player.valueAt(frame) - whole[frame]));
+            }
+        }
+        // Far below one step of 16 bits: a frame from elsewhere in a sine of half scale is off by about 0.1.
+        EXPECT_LT(worst, 1e-6) << path;
+        EXPECT_EQ(output.err(), "") << path;
+    }
+}
+
+TEST_F(SndBufTest, AChunkThatCannotBeReachedIsReportedOnce) {
+    write_lying_file("lying.flac", 1000);
+    player.setChunks(100);
+    player.read("lying.flac");
+    for (const int frame : {500, 501, 700, 500}) EXPECT_EQ(player.valueAt(frame), 0) << frame;
+    EXPECT_EQ(output.err(), "[murvo](via SndBuf): cannot seek to frame 500 of 'lying.flac'...\n");
+}
+
 TEST_F(SndBufTest, ReadsTheBuiltInTables) {
     player.read("special:sinewave");
     EXPECT_EQ(player.length(), 2048);

@@ -27,6 +27,18 @@ void report_cannot_load(const std::string& path) {
     print_err("[murvo](via SndBuf): cannot load '%s'\n", path.c_str());
 }
 
+/// libsndfile 1.2 seeks in Vorbis and MPEG audio to other frames than the ones it reports, and where a Vorbis
+/// seek does land right, the first frames decoded there differ from those of a read from the start.
+bool seeks_exactly(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III: return false;
+    default: return true;
+    }
+}
+
 }  // namespace
 
 void Sound::CloseFile::operator()(SNDFILE* file) const {
@@ -106,6 +118,8 @@ bool Sound::openFile(const std::string& path) {
         return false;
     }
     fd_ = std::move(file);
+    path_ = path;
+    in_order_ = !seeks_exactly(info.format);
     return true;
 }
 
@@ -126,21 +140,41 @@ void Sound::loadChunkOf(int frame) {
     const int count = std::min(chunk_size_, num_frames_ - first);
     checked_first_ = first;
     checked_end_ = first + count;
-    if (chunk_map_[chunk]) return;
+    if (in_order_) {
+        // Everything before the file's position is in memory, so the way to a chunk loads those on the way.
+        if (const int from = next_in_file_; from < checked_end_) readFrames(from, checked_end_ - from);
+        return;
+    }
+    // A chunk that cannot be reached now stays unread, to be tried again when it is reached again.
+    if (chunk_map_[chunk] || !seekTo(first)) return;
     chunk_map_[chunk] = true;
     readFrames(first, count);
 }
 
-int Sound::readFrames(int first, int count) {
+bool Sound::seekTo(int frame) {
     // Some encodings cannot seek, and do not need to as long as they are read in order.
-    const bool in_place = first == next_in_file_ || sf_seek(fd_.get(), first, SEEK_SET) == first;
-    const int arrived = in_place ? sf_readf_float(fd_.get(), &buffer_[first * num_channels_], count) : 0;
-    if (in_place) next_in_file_ = first + arrived;
+    if (frame == next_in_file_) return true;
+    if (sf_seek(fd_.get(), frame, SEEK_SET) == frame) {
+        next_in_file_ = frame;
+        return true;
+    }
+    next_in_file_ = -1;
+    if (!seek_failed_) {
+        seek_failed_ = true;
+        print_err("[murvo](via SndBuf): cannot seek to frame %d of '%s'...\n", frame, path_.c_str());
+    }
+    return false;
+}
 
+int Sound::readFrames(int first, int count) {
+    const int arrived = sf_readf_float(fd_.get(), &buffer_[first * num_channels_], count);
+    next_in_file_ = first + arrived;
     frames_read_ += arrived;
     if (frames_read_ >= num_frames_) {
         EM_log(LOG_INFO, "(sndbuf): all frames read, closing file...");
         fd_.reset();
+    } else if (in_order_ && arrived < count) {
+        fd_.reset();  // Read in order, a file that ends early has nothing for the frames after it.
     }
     return arrived;
 }

@@ -44,7 +44,9 @@ private:
     bool openFile(const std::string& path);
     bool allocate(double frames, int channels, int samplerate);
     void loadChunkOf(int frame);
-    /// Returns how many frames came.
+    /// Moves the file to `frame`, unless a seek would land elsewhere.
+    bool seekTo(int frame);
+    /// Reads from where the file is, which is `first`. Returns how many frames came.
     int readFrames(int first, int count);
 
     SampleMemory buffer_;  ///< Interleaved.
@@ -53,8 +55,11 @@ private:
     int samplerate_ = 0;
 
     std::unique_ptr<sf_private_tag, CloseFile> fd_;
+    std::string path_;
+    bool in_order_ = false;  ///< Seeks cannot be trusted, so the file is only read on from its start.
+    bool seek_failed_ = false;
     int frames_read_ = 0;
-    int next_in_file_ = 0;  ///< The frame that the file would deliver without a seek.
+    int next_in_file_ = 0;  ///< The frame that the file would deliver without a seek; -1 when unknown.
     int chunk_size_ = 0;
     std::vector<bool> chunk_map_;  ///< Which chunks have been read.
     int checked_first_ = 0;        ///< The frames of the chunk that is known to be in memory.

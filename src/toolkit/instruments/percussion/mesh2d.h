@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "toolkit/filters/one_pole.h"
 #include "toolkit/instrmnt.h"
@@ -34,7 +35,11 @@ public:
         return tick();
     }
 
-    void noteOn(double /*frequency*/, double amplitude) override { excite(flushToZero(amplitude)); }
+    /// Any amount strikes, however large or small. One that is not finite is dropped: it would leave every
+    /// wave not a number for good.
+    void noteOn(double /*frequency*/, double amplitude) override {
+        if (std::isfinite(amplitude)) excite(amplitude);
+    }
 
     // Nodes that leave the mesh keep their waves for when it grows again. The input point stays where it is.
     void setNX(short nodes) { nx_ = checkedNodes("setNX", nodes); }
