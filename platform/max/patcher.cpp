@@ -19,6 +19,12 @@ long integer_at(Atoms atoms, size_t index) {
     return integer ? *integer : 0;
 }
 
+/// What a patch may say to the object that it has just made: the lines that the object's save writes after
+/// its own, which put its script buffers back. Opening a patch must not write or read files or run scripts.
+bool restores(Atoms message) {
+    return !message.empty() && name_of(message[0]) == "restore";
+}
+
 }  // namespace
 
 Patcher::Patcher(std::vector<std::filesystem::path> search_path) : search_path_(std::move(search_path)) {
@@ -67,6 +73,8 @@ std::vector<Box*> Patcher::load(std::string_view patch) {
         const Atoms message = Atoms(atoms).subspan(1);
         if (receiver == "#N") {
             if (Box* box = create(message)) made.push_back(box);
+        } else if (receiver == "#X" && !restores(message)) {
+            error("skipping a patch line that restores nothing: %s", line.c_str());
         } else if (const t_object* object = gensym(receiver)->thing) {
             object->box->send(message);
         } else {

@@ -139,6 +139,59 @@ TEST_F(Saving, ScriptsComeBackByteForByte) {
     EXPECT_EQ(loaded[0]->save(), patch);
 }
 
+TEST_F(Saving, OpeningAPatchRestoresScriptsAndDoesNothingElse) {
+    write_file("secret.txt", "secret");
+    type(box, 0, "<<< \"zero\" >>>;");
+    type(box, 1, "one");
+    const std::string saved = box->save();
+    const Lines lines = test::split_lines(saved);
+    ASSERT_EQ(lines.size(), 3u);
+    // Each of the object's messages, and some that it does not have, but for restore itself.
+    const std::string kForeign[] = {
+        "#X savescriptas 0 " + (folder / "written.mz").string(),
+        "#X savescript 1",
+        "#X read 2 secret.txt",
+        "#X goscript 0",
+        "#X bang",
+        "#X text <<< 1 >>>;",
+        "#X murvo <<< 2 >>>;",
+        "#X setscript 3",
+        "#X openscript 4",
+        "#X var 1 440",
+        "#X varlist 1 2",
+        "#X version",
+        "#X 5",
+        "#X 0.5",
+        "#X dsp",
+        "#X",
+        "#X Restore 0 1 1 a",
+    };
+    std::string patch = lines[0] + '\n' + lines[1] + '\n';
+    Lines skipped;
+    for (const std::string& line : kForeign) {
+        patch += line + '\n';
+        skipped.push_back("error: skipping a patch line that restores nothing: " + line);
+    }
+    patch += lines[2] + '\n';
+
+    patcher.start_dsp(kRate, kVector);
+    window();
+    create();
+    Lines said = window();
+    said.insert(said.end(), skipped.begin(), skipped.end());
+    compiled();
+    const std::vector<Box*> loaded = patcher.load(patch);
+    patcher.run_deferred();
+    ASSERT_EQ(loaded.size(), 1u);
+    // What the making of an object says, and one line for each line skipped.
+    EXPECT_EQ(window(), said);
+    EXPECT_EQ(compiled(), "");
+    EXPECT_FALSE(fs::exists("written.mz"));
+    EXPECT_EQ(loaded[0]->editor(), nullptr);
+    EXPECT_EQ(loaded[0]->save(), saved);
+    EXPECT_EQ(current_script(loaded[0]), "<<< \"zero\" >>>;");
+}
+
 TEST_F(Saving, EachBufferIsRestoredOnItsOwn) {
     type(box, 1, "an older and longer text");
     for (const char* line : {"1 2 4 ab", "2 1 2 x", "1 2 4 cdefg", "2 1 2 y"}) {
