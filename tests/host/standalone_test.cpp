@@ -137,8 +137,10 @@ TEST_F(Standalone, EachRefusalCarriesItsOwnReasonAndEndsTheRequest) {
         {transfer(-7, {kAdd, 1, 0, 2, 2, "1;"}), broken},
         {transfer(600, {kAdd, 1, 0, 513, 513}), broken},
         {transfer(600, {kAdd, 1, 0, -1, -1}), broken},
-        // A sender that gives up on a file goes on with its next command, which is no part of that file.
-        {transfer(600, {kAdd, 1, 598, 2, 2, "1;"}), broken},
+        {transfer(4, {kAdd, 1, 1, 5, 5, "1234;"}), broken},
+        // A sender that gives up on a file goes on with its next command, whose bytes run past the file's
+        // size.
+        {transfer(3, {kAdd, 1, 1, 2, 2, "1;"}), broken},
     };
     Host host;
     for (const auto& [commands, reason] : kCases) {
@@ -148,6 +150,21 @@ TEST_F(Standalone, EachRefusalCarriesItsOwnReasonAndEndsTheRequest) {
     EXPECT_TRUE(host.does(add("good.mz", "1;"), "(good.mz)"));
     EXPECT_EQ(host.request(""), Packet{});
     EXPECT_THAT(host.output(), Not(HasSubstr("after.mz")));
+    host.expect_clean_interrupt();
+}
+
+TEST_F(Standalone, AFileEndsWithItsLastPacketThoughItWasAnnouncedLonger) {
+    const auto last = [](int number) {
+        std::string text = "<<< \"early\", " + std::to_string(number) + " >>>;";
+        text.resize(25, ' ');
+        return Packet{kAdd, 1, 0, 25, 25, text}.bytes();
+    };
+    const std::string one_packet = Packet{kAdd, 1, 200, 0, 0, "sf.mz"}.bytes() + last(1);
+    const std::string two_packets = Packet{kAdd, 1, 1100, 0, 0, "sf.mz"}.bytes() +
+                                    Packet{kAdd, 1, 588, 512, 512, std::string(512, ' ')}.bytes() + last(2);
+    Host host;
+    EXPECT_TRUE(host.does(one_packet, "(sf.mz)...\nearly 1"));
+    EXPECT_TRUE(host.does(two_packets, "(sf.mz)...\nearly 2"));
     host.expect_clean_interrupt();
 }
 

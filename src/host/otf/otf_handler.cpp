@@ -65,9 +65,10 @@ std::optional<std::string> recv_file(const Net_Msg& announcement, mz_socket_& so
     for (Net_Msg data; receive_packet(socket, data);) {
         if (data.param2 == Net_Msg::kReadError || data.length < 0 || data.length > Net_Msg::kCapacity) break;
         text.append(data.buffer, data.length);
-        const auto missing = announcement.param2 - std::ssize(text);
-        if (data.param2 == 0 && missing == 0) return text;
-        if (data.param2 == 0 || missing < 0) break;
+        // The sender's last packet ends the file, however short; what runs past its announced size is no
+        // part of it.
+        if (std::ssize(text) > announcement.param2) break;
+        if (data.param2 == 0) return text;
     }
     return std::nullopt;
 }
