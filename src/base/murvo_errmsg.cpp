@@ -116,6 +116,10 @@ void print_out(const char* pattern, ...) {
     write(stdout, text);
 }
 
+void print_text(std::string_view text) {
+    write(stdout, text);
+}
+
 void EM_reset(std::string_view file_name) {
     g_file_name = file_name;
     g_line_starts = {0};

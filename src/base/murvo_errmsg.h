@@ -58,6 +58,8 @@ const char* EM_lasterror();
 [[gnu::format(printf, 1, 2)]] void print_err(const char* pattern, ...);
 /// The same for standard output, flushed.
 [[gnu::format(printf, 1, 2)]] void print_out(const char* pattern, ...);
+/// Writes a text to standard output byte for byte, NUL bytes too, flushed.
+void print_text(std::string_view text);
 
 /// The line that the lexer has reached, and the position of its current token.
 inline thread_local int EM_lineNum = 1;

@@ -260,6 +260,23 @@ TEST_F(Shell, CodeIsWrittenToFilesAndReadFromThem) {
     EXPECT_EQ(read_file("a.mz"), "plain");
 }
 
+TEST_F(Shell, ReadCodeEndsEachPieceOfTheFileAtANulByte) {
+    using namespace std::string_literals;
+    write_file("n.mz", "ab\0cd\n"s);
+    // A line longer than a piece of 255 characters goes on after a NUL byte in its first piece.
+    write_file("long", "a\0"s + std::string(253, 'x') + "tail\n");
+    EXPECT_EQ(
+        session("code read n.mz\ncode print n\ncode read long\ncode print long\n"),
+        "welcome to murvo shell!\nmurvo %> murvo %> n:\nab\nmurvo %> murvo %> long:\natail\n\nmurvo %> ");
+}
+
+TEST_F(Shell, TheConsoleWritesAResultAsItIs) {
+    using namespace std::string_literals;
+    output.clear();
+    Murvo_Console().next_result("a\0b\n\0"s);
+    EXPECT_EQ(output.out(), "a\0b\n\0"s);
+}
+
 TEST_F(Shell, DirectoriesAreListedAndEntered) {
     write_file("sub/file", "");
     EXPECT_THAT(split_lines(say("ls")), UnorderedElementsAre(".", "..", "sub"));

@@ -1,5 +1,6 @@
 // The shell's "code" commands, which keep pieces of code by name. They report failure only in words.
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,21 @@ namespace murvo {
 namespace {
 
 constexpr const char* kTooFewArguments = "error: insufficient arguments...\n";
+
+/// A file's text as it is read in pieces (each line, and each 255 characters of a longer one) that are joined
+/// as C strings: a NUL byte ends its piece.
+std::string joined_pieces(std::string_view bytes) {
+    constexpr size_t kPieceLength = 255;
+    std::string text;
+    while (!bytes.empty()) {
+        const size_t line_end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(
+            0, std::min(line_end == std::string_view::npos ? bytes.size() : line_end + 1, kPieceLength));
+        text += piece.substr(0, piece.find('\0'));
+        bytes.remove_prefix(piece.size());
+    }
+    return text;
+}
 
 std::string without_extension(const std::string& path) {
     const size_t mark = path.find_last_of("./");
@@ -116,7 +132,7 @@ class Murvo_Shell::Command_CodeRead : public Command {
         } else if (!(text << file.rdbuf())) {
             result += "error: unable to read " + path + ", or file is empty\n";
         } else {
-            shell_->saved_code_[name] = text.str();
+            shell_->saved_code_[name] = joined_pieces(text.view());
         }
     }
 };

@@ -23,7 +23,7 @@ bool Murvo_Console::next_command(const std::string& prompt, std::string& line) {
 }
 
 void Murvo_Console::next_result(const std::string& result) {
-    print_out("%s", result.c_str());
+    print_text(result);
 }
 
 }  // namespace murvo
