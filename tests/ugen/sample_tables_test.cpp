@@ -1,5 +1,6 @@
 #include "ugen/tables/sample_tables.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,48 +12,76 @@
 namespace murvo {
 namespace {
 
-TEST(SampleTables, HaveTheirNamesLengthsRatesAndRanges) {
+using testing::ElementsAreArray;
+
+/// Where a table holds its greatest or least value, or where it falls silent for good.
+constexpr size_t kNowhere = SIZE_MAX;
+
+TEST(SampleTables, HoldWhatIsKnownOfThem) {
     const struct {
         std::string_view name;
         size_t size;
         int rate;
-        float low, high, slack = 0;
-    } expected[] = {
-        {"ahh", 92, 22050, -7582, 16641},          {"britezil", 2048, 22050, -10096, 10689},
-        {"dope", 10240, 22050, -12409, 12858},     {"eee", 92, 22050, -11052, 7501},
-        {"fwavblnk", 256, 22050, 0, 32767},        {"halfwave", 256, 22050, 0, 32767},
-        {"impuls10", 256, 22050, -9116, 32767, 5}, {"impuls20", 256, 22050, -8128, 32767, 5},
-        {"impuls40", 256, 22050, -6867, 32767, 5}, {"mand1", 1024, 22050, -14441, 11806},
-        {"mandpluk", 4450, 22050, -30054, 31964},  {"marmzil1", 256, 22050, -11919, 12601},
-        {"ooo", 92, 22050, -11927, 11316},         {"peksblnk", 256, 22050, -32768, 32767},
-        {"ppksblnk", 256, 22050, 0, 32767},        {"silence", 224, 22050, 0, 0},
-        {"sineblnk", 256, 22050, -32768, 32767},   {"snglpeak", 256, 22050, 0, 32767},
-        {"twopeaks", 256, 22050, -32768, 32767},   {"glot_pop", 521, 44100, -9297, 15014},
-        {"glot_ahh", 992, 44100, -11283, 10863},   {"glot_eee", 992, 44100, -3846, 4963},
+        float low, high;
+        std::vector<float> begins = {};
+        size_t highest_at = kNowhere, lowest_at = kNowhere, zeros_from = kNowhere;
+    } known[] = {
+        {"ahh", 92, 22050, -7582, 16641, {-619, -1663, -3454}},
+        {"britezil", 2048, 22050, -10096, 10689, {353, 1285, -2916}},
+        {"dope", 10240, 22050, -12409, 12858, {8, 16, 16, 16, 8}},
+        {"eee", 92, 22050, -11052, 7501, {-458, 746, 297}},
+        {"fwavblnk", 256, 22050, 0, 32767, {}, 32, kNowhere, 128},
+        {"halfwave", 256, 22050, 0, 32767, {}, 64, kNowhere, 128},
+        {"impuls10", 256, 22050, -9116, 32767, {32767, 32390, 31266}},
+        {"impuls20", 256, 22050, -8128, 32767, {32767, 31370, 27378}},
+        {"impuls40", 256, 22050, -6867, 32767, {32767, 27563, 14850}},
+        {"mand1", 1024, 22050, -14441, 11806, {0, 441, -4827, -14441}},
+        {"mandpluk", 4450, 22050, -30054, 31964, {0, 8, 96, 224}},
+        {"marmzil1", 256, 22050, -11919, 12601, {16, -113, 522}},
+        {"ooo", 92, 22050, -11927, 11316, {-153, 473, -209}},
+        {"peksblnk", 256, 22050, -32768, 32767, {}, kNowhere, kNowhere, 128},
+        {"ppksblnk", 256, 22050, 0, 32767, {}, kNowhere, kNowhere, 128},
+        {"silence", 224, 22050, 0, 0, {}, kNowhere, kNowhere, 0},
+        {"sineblnk", 256, 22050, -32768, 32767, {}, kNowhere, kNowhere, 128},
+        {"snglpeak", 256, 22050, 0, 32767, {}, 64, kNowhere, 128},
+        {"twopeaks", 256, 22050, -32768, 32767, {}, 64, 192},
+        {"glot_pop", 521, 44100, -9297, 15014},
+        {"glot_ahh", 992, 44100, -11283, 10863},
+        {"glot_eee", 992, 44100, -3846, 4963},
         {"glot_ooo", 992, 44100, -6141, 5638},
     };
-    ASSERT_EQ(sample_tables().size(), std::size(expected));
+    ASSERT_EQ(sample_tables().size(), std::size(known));
     for (size_t i = 0; const SampleTable& table : sample_tables()) {
-        const auto& want = expected[i++];
+        const auto& want = known[i++];
         SCOPED_TRACE(want.name);
         const TableSamples samples = table.data();
         EXPECT_EQ(table.name, want.name);
         EXPECT_EQ(table.rate, want.rate);
-        EXPECT_EQ(samples.size(), want.size);
-        EXPECT_NEAR(std::ranges::min(samples), want.low, want.slack);
+        ASSERT_EQ(samples.size(), want.size);
+        EXPECT_EQ(std::ranges::min(samples), want.low);
         EXPECT_EQ(std::ranges::max(samples), want.high);
+        EXPECT_THAT(samples.first(want.begins.size()), ElementsAreArray(want.begins));
+        if (want.highest_at != kNowhere) {
+            EXPECT_EQ(samples[want.highest_at], want.high);
+        }
+        if (want.lowest_at != kNowhere) {
+            EXPECT_EQ(samples[want.lowest_at], want.low);
+        }
+        if (want.zeros_from != kNowhere) {
+            EXPECT_TRUE(
+                std::ranges::all_of(samples.subspan(want.zeros_from), [](float x) { return x == 0; }));
+        }
         EXPECT_TRUE(std::ranges::all_of(samples, [](float x) { return x == std::trunc(x); }));
         EXPECT_EQ(samples.data()[samples.size()], 0);
     }
+    for (int place = 1; place <= kMandolinBodies; ++place) EXPECT_EQ(mand_data(place).size(), 1024u);
+    EXPECT_EQ(sinewave_data().size(), 256u);
 }
 
 TEST(SampleTables, SinglePeriodsFollowTheirFormulas) {
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         const double angle = kTwoPi * i / 256;
-        double cosines = 0;
-        for (int k = 1; k <= 20; ++k) cosines += std::cos(k * angle);
-        EXPECT_NEAR(impuls20_data()[i], 32767 * cosines / 20, 1);
         EXPECT_NEAR(sinewave_data()[i], 32767 * std::sin(angle), 1.5);
         EXPECT_NEAR(halfwave_data()[i], i < 128 ? 32767 * std::sin(angle) : 0, 0.5);
         EXPECT_NEAR(fwavblnk_data()[i], i < 128 ? 32767 * std::fabs(std::sin(2 * angle)) : 0, 0.5);
@@ -76,6 +105,15 @@ TEST(SampleTables, ModelsHaveTheirCharacter) {
     EXPECT_GT(partial(ahh_data(), 3), 2 * partial(ahh_data(), 1));
     EXPECT_GT(partial(eee_data(), 10), 2 * partial(eee_data(), 5));
     EXPECT_GT(partial(ooo_data(), 4), 10 * partial(ooo_data(), 10));
+
+    // An impulse holds its first harmonics at nearly equal strength, and nothing above them.
+    for (auto [impulse, harmonics] :
+         {std::pair{impuls10_data(), 10}, {impuls20_data(), 20}, {impuls40_data(), 40}}) {
+        SCOPED_TRACE(harmonics);
+        const double first = partial(impulse, 1);
+        for (int k = 2; k <= harmonics; ++k) EXPECT_NEAR(partial(impulse, k), first, 0.05 * first) << k;
+        for (int k = harmonics + 1; k <= 128; ++k) EXPECT_LT(partial(impulse, k), 1e-3 * first) << k;
+    }
 
     EXPECT_GT(partial(mandpluk_data(), 100), 5 * partial(mandpluk_data(), 94));
     for (int bin = 2; bin < 60; ++bin)

@@ -47,34 +47,45 @@ Signal mandolin_pluck(size_t size) {
     return signal;
 }
 
-/// A hard mallet on wood: a fall through all pitches within a millisecond. Its spectrum has no gaps,
-/// so a bar of any pitch finds its own. Readers scale a table by its peak, so the length of the fall sets the
-/// level of the bar: this one brings the hardest stroke to about full scale.
+/// A hard mallet on wood: a click that swells and flips at the top of the band, then settles within a
+/// millisecond. Its spectrum has no gaps, so a bar of any pitch finds its own. Readers scale a table by its
+/// peak, so the length of the click sets the level of the bar: this one brings the hardest stroke to about
+/// full scale.
 Signal strike(size_t size) {
-    constexpr double kCycles = 0.8;
-    constexpr double kFallSamples = 1.25;
+    constexpr double kPeakSample = 3.5;
+    constexpr double kRiseSamples = 0.7, kDecaySamples = 2, kFallSamples = 0.5;
     Signal signal(size);
+    double phase = 0;
     for (size_t i = 0; i < size; ++i) {
-        const double left = std::exp(-(i / kFallSamples));
-        signal[i] = left * std::sin(kTwoPi * kCycles * (1 - left));
+        const double t = i - kPeakSample;
+        signal[i] = std::exp(t < 0 ? t / kRiseSamples : -t / kDecaySamples) * std::cos(phase);
+        phase += kPi * (t < 0 ? 1 : std::exp(-t / kFallSamples));
     }
     return signal;
 }
 
 /// A buzzing, steady tone. Every partial has whole periods in the table, so it loops without a seam.
-Signal bright_tone(size_t size) {
+Loop bright_tone(size_t size) {
     constexpr int kPeriods = 16;
     const double pitch = static_cast<double>(kPeriods * kTableRate) / size;
+    // Where in its period the table starts, in periods.
+    constexpr double kStart = 0.68;
     FixedNoise scatter(3);
-    Signal signal(size);
+    Loop loop;
     for (int k = 1; k * pitch < 9000; ++k)
-        ring(signal, {k * pitch, INFINITY, 1 / std::sqrt(k), kPi * scatter()});
-    return signal;
+        loop.push_back({k * kPeriods, 1 / std::sqrt(k), kPi * scatter() + kTwoPi * k * kStart});
+    return loop;
 }
 
+/// The microphone of the first body, which hears the knock closest to how that body's table begins.
+constexpr uint32_t kFirstPlace = 134;
+
+/// Every place is heard at the level of the first.
 template <uint32_t Seed>
 TableSamples body_table() {
-    static const Table<1024> table([](size_t size) { return mandolin_body(size, Seed); }, -14441, 11806);
+    static const Table<1024> table(
+        [](size_t size) { return mandolin_body(size, Seed); },
+        {-14441, 11806, Seed == kFirstPlace ? std::vector{0, 441, -4827, -14441} : std::vector<int>{}});
     return table;
 }
 
@@ -82,8 +93,9 @@ TableSamples body_table() {
 
 TableSamples mand_data(int place) {
     constexpr TableSamples (*kBodies[kMandolinBodies])() = {
-        body_table<31>,  body_table<34>,  body_table<65>,  body_table<78>,  body_table<89>,  body_table<100>,
-        body_table<112>, body_table<154>, body_table<168>, body_table<182>, body_table<207>, body_table<361>,
+        body_table<kFirstPlace>, body_table<34>,  body_table<65>,  body_table<78>,
+        body_table<89>,          body_table<100>, body_table<112>, body_table<154>,
+        body_table<168>,         body_table<182>, body_table<207>, body_table<361>,
     };
     return kBodies[std::clamp(place, 1, kMandolinBodies) - 1]();
 }
@@ -93,17 +105,17 @@ TableSamples mand1_data() {
 }
 
 TableSamples mandpluk_data() {
-    static const Table<4450> table(mandolin_pluck, -30054, 31964);
+    static const Table<4450> table(mandolin_pluck, {-30054, 31964, {0, 8, 96, 224}});
     return table;
 }
 
 TableSamples marmzil1_data() {
-    static const Table<256> table(strike, -11919, 12601);
+    static const Table<256> table(strike, {-11919, 12601, {16, -113, 522}});
     return table;
 }
 
 TableSamples britezil_data() {
-    static const Table<2048> table(bright_tone, -10096, 10689);
+    static const Table<2048> table(bright_tone, {-10096, 10689, {353, 1285, -2916}});
     return table;
 }
 

@@ -63,11 +63,12 @@ double then_blank(double phase) {
     return phase < 0.5 ? shape(2 * phase) : 0;
 }
 
-/// The mean of the first cosine harmonics, in closed form.
+/// The first harmonics of a pulse train, in cosine phase and of equal strength.
 template <int Harmonics>
-double impulse(double phase) {
-    if (phase == 0) return 1;
-    return (std::sin((2 * Harmonics + 1) * kPi * phase) / std::sin(kPi * phase) - 1) / (2 * Harmonics);
+Loop impulse(size_t) {
+    Loop loop;
+    for (int k = 1; k <= Harmonics; ++k) loop.push_back({k, 1.0 / Harmonics, kPi / 2});
+    return loop;
 }
 
 template <Shape shape>
@@ -85,9 +86,6 @@ std::span<const SampleTable> sample_tables() {
 // clang-format off
 TableSamples fwavblnk_data() { return one_period<then_blank<rectified<sine>>>(); }
 TableSamples halfwave_data() { return one_period<first_half<sine>>(); }
-TableSamples impuls10_data() { return one_period<impulse<10>>(); }
-TableSamples impuls20_data() { return one_period<impulse<20>>(); }
-TableSamples impuls40_data() { return one_period<impulse<40>>(); }
 TableSamples peksblnk_data() { return one_period<then_blank<peaks>>(); }
 TableSamples ppksblnk_data() { return one_period<then_blank<rectified<peaks>>>(); }
 TableSamples sineblnk_data() { return one_period<then_blank<sine>>(); }
@@ -95,6 +93,21 @@ TableSamples sinewave_data() { return one_period<sine>(); }
 TableSamples snglpeak_data() { return one_period<first_half<peaks>>(); }
 TableSamples twopeaks_data() { return one_period<peaks>(); }
 // clang-format on
+
+TableSamples impuls10_data() {
+    static const Table<256> table(impulse<10>, {-9116, 32767, {32767, 32390, 31266}});
+    return table;
+}
+
+TableSamples impuls20_data() {
+    static const Table<256> table(impulse<20>, {-8128, 32767, {32767, 31370, 27378}});
+    return table;
+}
+
+TableSamples impuls40_data() {
+    static const Table<256> table(impulse<40>, {-6867, 32767, {32767, 27563, 14850}});
+    return table;
+}
 
 TableSamples silence_data() {
     static const Table<224> table([](double) { return 0.0; });

@@ -1,5 +1,5 @@
-// What the models behind the sample tables share: a fixed noise source, and the step from a model's signal
-// to a finished table.
+// What the models behind the sample tables share: a fixed noise source, steady and ringing partials, and the
+// step from a model's sound to a finished table.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "base/numeric.h"
@@ -58,6 +59,49 @@ inline void fade_out(Signal& signal, size_t length) {
         signal[signal.size() - 1 - i] *= 0.5 - 0.5 * std::cos(kPi * i / length);
 }
 
+/// A steady partial of a loop: sample n is amplitude x sin(2 pi periods n / size + phase).
+struct Partial {
+    int periods;  ///< In the whole table, so that the loop has no seam.
+    double amplitude;
+    double phase = 0;
+};
+
+/// A sound that repeats, as a sum of partials.
+using Loop = std::vector<Partial>;
+
+/// What a finished table holds: its least and greatest value, and the values that it begins with.
+struct Facts {
+    int low, high;
+    std::vector<int> begins = {};
+};
+
+/// How alike a sound is to itself `lag` samples later (its autocorrelation), from lag 0. A loop's likeness
+/// repeats with the table, and is asked only for lags shorter than the table; a single sound's ends with
+/// `lags`.
+struct Likeness {
+    Signal lags;
+    bool loops;
+
+    double operator()(long lag) const {
+        const long size = static_cast<long>(lags.size());
+        if (loops) return lags[lag < 0 ? lag + size : lag];
+        return std::labs(lag) < size ? lags[std::labs(lag)] : 0.0;
+    }
+};
+
+Signal render(const Loop& loop, size_t size);
+/// The likeness of a loop, from its partials.
+Likeness likeness_of(const Loop& loop, size_t size);
+/// The likeness of how a single sound begins.
+Likeness likeness_of_onset(const Signal& signal);
+
+/// Scales `signal` by one factor, so that it neither distorts nor moves off 0, and bends it as little as can
+/// be so that it reaches exactly `facts.low` and `facts.high` and begins with `facts.begins`. The bend is a
+/// sum of copies of the sound's own likeness, one centred on each sample that it moves, so it adds nothing
+/// that the sound does not have; the models' phases, starts and seeds are chosen so that it stays small.
+/// Returns whole numbers, followed by one 0.
+std::vector<float> finish(Signal signal, const Facts& facts, const Likeness& likeness);
+
 template <size_t Size>
 class Table {
 public:
@@ -69,14 +113,16 @@ public:
         }
     }
 
-    /// Scales `model(Size)` to reach exactly `low` and `high`. The two halves of the wave have their own
-    /// factors, so that silence stays at 0; the models' phases and seeds are chosen so that the two
-    /// hardly differ, as a difference distorts.
-    Table(auto model, int low, int high) {
-        const Signal signal = model(Size);
-        const auto [least, most] = std::ranges::minmax(signal);
-        for (size_t i = 0; i < Size; ++i)
-            values_[i] = whole(signal[i] * (signal[i] < 0 ? low / least : high / most));
+    /// Makes `model(Size)`, a `Loop` or a single sound's `Signal`, hold `facts`.
+    Table(auto model, const Facts& facts) {
+        const auto sound = model(Size);
+        std::vector<float> values;
+        if constexpr (std::is_same_v<decltype(sound), const Loop>) {
+            values = finish(render(sound, Size), facts, likeness_of(sound, Size));
+        } else {
+            values = finish(sound, facts, likeness_of_onset(sound));
+        }
+        std::ranges::copy(values, values_.begin());
     }
 
     operator TableSamples() const { return {values_.data(), Size}; }

@@ -74,11 +74,12 @@ private:
 };
 
 /// A model of a steady vowel that loops without a seam: harmonics weighted by the formants. The `phase` that
-/// they share at each pulse tilts the wave up or down without changing its sound.
-auto sung(const Vowel& vowel, int rate, int periods, double phase) {
+/// they share at each pulse tilts the wave up or down without changing its sound, and the table starts
+/// `start` periods after a pulse.
+auto sung(const Vowel& vowel, int rate, int periods, double phase, double start = 0) {
     return [=](size_t size) {
         const double pitch = static_cast<double>(periods * rate) / size;
-        Signal signal(size);
+        Loop loop;
         for (int k = 1; k * pitch < 8000; ++k) {
             const double hz = k * pitch;
             double amplitude = std::pow(k, -0.7);
@@ -86,9 +87,9 @@ auto sung(const Vowel& vowel, int rate, int periods, double phase) {
                 const double ratio = hz / formant.hz;
                 amplitude /= std::hypot(1 - ratio * ratio, ratio * formant.bandwidth_hz / formant.hz);
             }
-            ring(signal, {hz, INFINITY, amplitude, phase + k * kPi}, rate);
+            loop.push_back({k * periods, amplitude, phase + k * kPi + kTwoPi * k * start});
         }
-        return signal;
+        return loop;
     };
 }
 
@@ -109,9 +110,11 @@ double rise(double t, double from, double to) {
     return x * x * (3 - 2 * x);
 }
 
-/// The syllable "dope" on a falling pitch: a burst, "oh" closing to "oo", shut lips and a puff of air.
+/// The syllable "dope" on a falling pitch: a breath, a burst, "oh" closing to "oo", shut lips and a puff of
+/// air.
 Signal syllable(size_t size) {
     constexpr size_t kSamplesPerShape = 32;
+    constexpr double kBreath = 1e-4;
     Glottis glottis(0.31);
     VocalTract tract;
     FixedNoise breath(1);
@@ -126,7 +129,7 @@ Signal syllable(size_t size) {
         const double voice = rise(t, 0.012, 0.04) - rise(t, 0.24, 0.32);
         const double d_burst = rise(t, 0.002, 0.005) - rise(t, 0.006, 0.025);
         const double p_burst = rise(t, 0.385, 0.39) - rise(t, 0.39, 0.46);
-        const double air = 0.003 * d_burst + 0.004 * p_burst + 0.0003 * voice;
+        const double air = kBreath + 0.003 * d_burst + 0.004 * p_burst + 0.0003 * voice;
         signal[i] = tract.tick(voice * glottis.tick(phase) + air * breath());
     }
     fade_out(signal, 64);
@@ -136,42 +139,43 @@ Signal syllable(size_t size) {
 }  // namespace
 
 TableSamples ahh_data() {
-    static const Table<92> table(sung(kAh, kTableRate, 1, 1.56), -7582, 16641);
+    static const Table<92> table(sung(kAh, kTableRate, 1, 1.56, 0.9293),
+                                 {-7582, 16641, {-619, -1663, -3454}});
     return table;
 }
 
 TableSamples eee_data() {
-    static const Table<92> table(sung(kEe, kTableRate, 1, -0.95), -11052, 7501);
+    static const Table<92> table(sung(kEe, kTableRate, 1, -0.99, 0.6196), {-11052, 7501, {-458, 746, 297}});
     return table;
 }
 
 TableSamples ooo_data() {
-    static const Table<92> table(sung(kOo, kTableRate, 1, -0.06), -11927, 11316);
+    static const Table<92> table(sung(kOo, kTableRate, 1, -0.04), {-11927, 11316, {-153, 473, -209}});
     return table;
 }
 
 TableSamples glot_ahh_data() {
-    static const Table<992> table(sung(kAh, kGlottalRate, 4, -0.07), -11283, 10863);
+    static const Table<992> table(sung(kAh, kGlottalRate, 4, -0.07), {-11283, 10863});
     return table;
 }
 
 TableSamples glot_eee_data() {
-    static const Table<992> table(sung(kEe, kGlottalRate, 4, 0.44), -3846, 4963);
+    static const Table<992> table(sung(kEe, kGlottalRate, 4, 0.44), {-3846, 4963});
     return table;
 }
 
 TableSamples glot_ooo_data() {
-    static const Table<992> table(sung(kOo, kGlottalRate, 4, -0.1), -6141, 5638);
+    static const Table<992> table(sung(kOo, kGlottalRate, 4, -0.1), {-6141, 5638});
     return table;
 }
 
 TableSamples glot_pop_data() {
-    static const Table<521> table(pop, -9297, 15014);
+    static const Table<521> table(pop, {-9297, 15014});
     return table;
 }
 
 TableSamples dope_data() {
-    static const Table<10240> table(syllable, -12409, 12858);
+    static const Table<10240> table(syllable, {-12409, 12858, {8, 16, 16, 16, 8}});
     return table;
 }
 
