@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <bit>
+
 #include "lib/midi/midi_files.h"
 #include "support/files.h"
 
@@ -39,9 +42,28 @@ TEST_F(RecordFiles, ReadsAndWritesShareOnePosition) {
     EXPECT_TRUE(file.read(message, time));
     EXPECT_FALSE(file.read(message, time));
     EXPECT_EQ(message, MidiMsg(0x80, 64, 0));
-    EXPECT_TRUE(file.write({0xC1, 5, 0}, 2)) << "it replaces the torn record";
-    EXPECT_EQ(read_file("take"),
-              kNoteAtOneSecond + kProgramAtSampleTwo + kNoteAtOneSecond + kProgramAtSampleTwo);
+    EXPECT_TRUE(file.write({0xC1, 5, 0}, 2)) << "it follows the torn record";
+    EXPECT_EQ(read_file("take"), kNoteAtOneSecond + kProgramAtSampleTwo + kNoteAtOneSecond +
+                                     "\x80\x40\0\0torn"s + kProgramAtSampleTwo);
+}
+
+TEST_F(RecordFiles, ACutLastRecordIsReadOnceAsFarAsItGoes) {
+    write_file("take", kNoteAtOneSecond + "\x80\x40\0\0torn"s);
+    MidiMsgIn in;
+    ASSERT_TRUE(in.open("take") && in.read(message, time));
+    const auto read_from_zeros = [&] {
+        message = {};
+        time = 0;
+        return in.read(message, time);
+    };
+    EXPECT_FALSE(read_from_zeros());
+    EXPECT_EQ(message, MidiMsg(0x80, 64, 0));
+    EXPECT_EQ(time, std::bit_cast<double>(std::array<char, 8>{'t', 'o', 'r', 'n'}));
+    for (int at_the_end = 0; at_the_end < 2; ++at_the_end) {
+        EXPECT_FALSE(read_from_zeros());
+        EXPECT_EQ(message, MidiMsg());
+        EXPECT_EQ(time, 0);
+    }
 }
 
 TEST_F(RecordFiles, FailuresAreReported) {

@@ -27,6 +27,18 @@ void close_all(MidiRecordFile::Registry& registry) {
     while (!registry.empty()) (*registry.begin())->close();
 }
 
+Record to_record(const MidiMsg& message, double time) {
+    Record record;
+    std::ranges::copy(message.data, record.begin());
+    store_bytes(&record[kTimeOffset], time, std::endian::little);
+    return record;
+}
+
+void from_record(const Record& record, MidiMsg& message, double& time) {
+    std::copy_n(record.begin(), kTimeOffset, message.data.begin());
+    time = load_bytes<double>(&record[kTimeOffset], std::endian::little);
+}
+
 }  // namespace
 
 bool MidiRecordFile::open(const std::string& path) {
@@ -45,24 +57,20 @@ bool MidiRecordFile::close() {
 
 bool MidiRecordFile::write(const MidiMsg& message, double time) {
     if (descriptor_ < 0) return false;
-    Record record;
-    std::ranges::copy(message.data, record.begin());
-    store_bytes(&record[kTimeOffset], time, std::endian::little);
-    return was_whole_record(::write(descriptor_, record.data(), record.size()));
+    const Record record = to_record(message, time);
+    return was_whole_write(::write(descriptor_, record.data(), record.size()));
 }
 
 bool MidiRecordFile::read(MidiMsg& message, double& time) {
     if (descriptor_ < 0) return false;
-    Record record;
+    Record record = to_record(message, time);
     const long count = ::read(descriptor_, record.data(), record.size());
-    std::copy_n(record.begin(), std::clamp(count, 0L, kTimeOffset), message.data.begin());
-    if (!was_whole_record(count)) return false;
-    time = load_bytes<double>(&record[kTimeOffset], std::endian::little);
-    return true;
+    from_record(record, message, time);
+    return count == kRecordSize;
 }
 
 /// Steps back over a part of a record, which would put all later ones out of line.
-bool MidiRecordFile::was_whole_record(long transferred) {
+bool MidiRecordFile::was_whole_write(long transferred) {
     if (transferred > 0 && transferred < kRecordSize) ::lseek(descriptor_, -transferred, SEEK_CUR);
     return transferred == kRecordSize;
 }

@@ -26,11 +26,12 @@ protected:
 
     /// Nothing is buffered, so the file is complete up to the last write that succeeded.
     bool write(const MidiMsg& message, double time);
-    /// Fills in as much as the file still has.
+    /// Fills in as much as the file still has, and moves past it: the rest of a cut record keeps what the
+    /// caller gave.
     bool read(MidiMsg& message, double& time);
 
 private:
-    bool was_whole_record(long transferred);
+    bool was_whole_write(long transferred);
 
     int open_flags_;
     Registry* registry_;
