@@ -69,6 +69,29 @@ TEST_F(Ports, ReadersShareAPortUntilTheyMoveToAnother) {
     EXPECT_TRUE(moves.empty());
 }
 
+TEST_F(Ports, SystemMessagesComeInButActiveSensingDoesNot) {
+    MidiKeyboard keys;
+    MidiIn in;
+    ASSERT_TRUE(in.open(keys.number()));
+    ASSERT_TRUE(wait_until([&] {
+        keys.play({kProbe});
+        return !in.empty();
+    }));
+    for (const Bytes& bytes : {Bytes{0xF8}, Bytes{0xFA}, Bytes{0xFE}, Bytes{0xF1, 0x12},
+                               Bytes{0xF0, 0x7D, 0x01, 0xF7}, Bytes{0x90, 60, 100}}) {
+        keys.play(bytes);
+    }
+    std::vector<MidiMsg> received;
+    wait_until([&] {
+        for (MidiMsg message; in.recv(message);) {
+            if (message != MidiMsg(kProbe, 0, 0)) received.push_back(message);
+        }
+        return !received.empty() && received.back() == MidiMsg(0x90, 60, 100);
+    });
+    EXPECT_THAT(received, ElementsAre(MidiMsg(248, 0, 0), MidiMsg(250, 0, 0), MidiMsg(241, 18, 0),
+                                      MidiMsg(240, 125, 1), MidiMsg(0x90, 60, 100)));
+}
+
 TEST_F(Ports, AreListedAndThoseBeyondTheListAreRefused) {
     const CapturedOutput printed;
     const MidiKeyboard keys;

@@ -119,6 +119,9 @@ std::shared_ptr<CBufferAdvance<MidiMsg>> MidiInManager::open(int number, bool qu
         return nullptr;
     }
     const auto listen = [&](RtMidiIn& in) {
+        // The library would drop system exclusive, clock, time code and active sensing; the callback
+        // chooses instead.
+        in.ignoreTypes(false, false, false);
         in.setCallback(cb_midi_input, ring.get());
         in.openPort(number);
     };
