@@ -43,8 +43,13 @@ bool add_script(const char* text) {
         EM_error3("[murvo]: cannot run script: the virtual machine has stopped...");
         return false;
     }
-    Murvo_VM_Code* code = compile_text(*g_compiler, "max-msp", text);
-    return code && post_message(*g_vm, std::make_unique<Murvo_Msg>(Murvo_Msg{.type = MSG_ADD, .code = code}));
+    // The compile is kept only if its shred can be asked for.
+    Murvo_VM::Msg_Place place;
+    Murvo_VM_Code* code =
+        compile_text(*g_compiler, "max-msp", text, [&] { return hold_place(*g_vm, place); });
+    if (!code) return false;
+    place.fill(std::make_unique<Murvo_Msg>(Murvo_Msg{.type = MSG_ADD, .code = code}));
+    return true;
 }
 
 }  // namespace

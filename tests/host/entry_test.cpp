@@ -100,6 +100,18 @@ TEST(Entry, AScriptThatWillNotRunIsRefusedWithALine) {
     EXPECT_TRUE(engine.run("1;"));
 }
 
+TEST(Entry, AScriptRefusedForAFullQueueLeavesNothingBehind) {
+    Engine engine;
+    for (int i = 0; i < 2000 && engine.run("1;"); ++i) continue;
+    engine.captured().clear();
+    const std::string text = "public class QQ { fun int f() { return 7; } } QQ q; <<< q.f() >>>;";
+    EXPECT_FALSE(engine.run(text));
+    engine.pull(64);
+    EXPECT_TRUE(engine.run(text));
+    engine.pull(64);
+    EXPECT_THAT(engine.lines(), ElementsAre(HasSubstr("too many commands are waiting"), "7 :(int)"));
+}
+
 /// Calls every entry function with arguments that a host must not pass, and expects each call to give its
 /// plain refusal and to change nothing.
 void call_with_bad_arguments(Engine& engine) {
