@@ -93,9 +93,11 @@ void Murvo_Compiler::set_auto_depend(bool automatic) {
     auto_depend_ = automatic;
 }
 
-bool Murvo_Compiler::go(std::string_view file_name, std::string_view text) {
+bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
+                        const std::function<bool()>& may_commit) {
     try {
-        return env && (auto_depend_ ? do_auto_depend(file_name, text) : do_normal(file_name, text));
+        return env && (auto_depend_ ? do_auto_depend(file_name, text, may_commit)
+                                    : do_normal(file_name, text, may_commit));
     } catch (const std::exception&) {
         // The passes throw nothing of their own, so this is the library running out of room.
         code_ = nullptr;
@@ -104,28 +106,36 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text) {
     }
 }
 
-bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text) {
+bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text,
+                               const std::function<bool()>& may_commit) {
     a_Program tree = murvo_parse(file_name, text);
-    return tree && transact(type_engine_make_context(std::move(tree), file_name),
-                            [this](Murvo_Context& context) { return run_passes(context, te_do_all); });
+    const auto work = [this](Murvo_Context& context) { return run_passes(context, te_do_all); };
+    return tree && transact(type_engine_make_context(std::move(tree), file_name), work, may_commit);
 }
 
-bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text) {
+bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text,
+                                    const std::function<bool()>& may_commit) {
     a_Program tree = murvo_parse(file_name, text);
-    return tree &&
-           transact(type_engine_make_context(std::move(tree), file_name), [this](Murvo_Context& context) {
-               if (!do_entire_file(context)) return false;
-               code_ = context.code().get();
-               if (!code_) EM_error2(0, "internal error: context->code() NULL!");
-               return code_ != nullptr;
-           });
+    const auto work = [this](Murvo_Context& context) {
+        if (!do_entire_file(context)) return false;
+        code_ = context.code().get();
+        if (!code_) EM_error2(0, "internal error: context->code() NULL!");
+        return code_ != nullptr;
+    };
+    return tree && transact(type_engine_make_context(std::move(tree), file_name), work, may_commit);
 }
 
 /// Does the work with the context loaded. If it succeeds, the context and its global names stay for good.
 bool Murvo_Compiler::transact(std::unique_ptr<Murvo_Context> context,
-                              const std::function<bool(Murvo_Context&)>& work) {
+                              const std::function<bool(Murvo_Context&)>& work,
+                              const std::function<bool()>& may_commit) {
     LoadedContext loaded(*env, *context);
     if (!work(*context)) return false;
+    if (may_commit && !may_commit()) {
+        // The code goes with its context.
+        code_ = nullptr;
+        return false;
+    }
     env->kept_contexts.push_back(std::move(context));
     loaded.commit();
     return true;

@@ -29,7 +29,9 @@ public:
     void shutdown();
 
     /// Compiles a text. On failure the errors have been printed and the global namespace is as it was.
-    bool go(std::string_view file_name, std::string_view text);
+    /// `may_commit`, when given, is asked last, before anything is committed: when it says no, the compile
+    /// fails as well, with no output, and its caller has said why.
+    bool go(std::string_view file_name, std::string_view text, const std::function<bool()>& may_commit = {});
     /// The top-level code of the last compile that got as far as the emitter; null if it failed there.
     Murvo_VM_Code* output() const { return code_; }
 
@@ -54,15 +56,18 @@ public:
 
 private:
     bool load_internal_modules(const Module_Loader& load_modules);
-    bool do_normal(std::string_view file_name, std::string_view text);
-    bool do_auto_depend(std::string_view file_name, std::string_view text);
+    bool do_normal(std::string_view file_name, std::string_view text,
+                   const std::function<bool()>& may_commit);
+    bool do_auto_depend(std::string_view file_name, std::string_view text,
+                        const std::function<bool()>& may_commit);
     /// Checks and emits, and keeps the emitted code, null when the emitter refused.
     bool run_passes(Murvo_Context& context, te_HowMuch how_much);
     /// Passes 0 to 3; without classes, pass 0 is left out.
     bool check(Murvo_Context& context, te_HowMuch how_much);
     /// The top-level code, or null when the emitter refused.
     Murvo_VM_Code* emit(Murvo_Context& context, te_HowMuch how_much);
-    bool transact(std::unique_ptr<Murvo_Context> context, const std::function<bool(Murvo_Context&)>& work);
+    bool transact(std::unique_ptr<Murvo_Context> context, const std::function<bool(Murvo_Context&)>& work,
+                  const std::function<bool()>& may_commit = {});
 
     Murvo_VM_Code* code_ = nullptr;
     bool auto_depend_ = false;

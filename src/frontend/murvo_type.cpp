@@ -28,10 +28,14 @@ Murvo_Type t_mzerr(te_mzerr, "StdErr", &t_io, kSlotSize);
 Murvo_Type t_thread(te_thread, "Thread", &t_object, kSlotSize);
 Murvo_Type t_class(te_class, "Class", &t_object, kSlotSize);
 
-std::string Murvo_Type::str() const {
-    std::string text = name;
-    for (uint32_t i = 0; i < array_depth; ++i) text += "[]";
+std::string with_dimensions(std::string_view name, uint32_t depth) {
+    std::string text(name);
+    for (uint32_t i = 0; i < depth; ++i) text += "[]";
     return text;
+}
+
+std::string Murvo_Type::str() const {
+    return with_dimensions(name, array_depth);
 }
 
 void Murvo_Type::copy(const Murvo_Type& source) {

@@ -224,6 +224,9 @@ struct Murvo_Namespace {
     uint32_t offset = 0;
 };
 
+/// A type's name with "[]" for each of `depth` array dimensions.
+std::string with_dimensions(std::string_view name, uint32_t depth);
+
 extern Murvo_Type t_void, t_int, t_float, t_time, t_dur, t_complex, t_polar, t_null, t_function, t_object,
     t_array, t_string, t_event, t_ugen, t_uana, t_uanablob, t_shred, t_io, t_fileio, t_mzout, t_mzerr,
     t_thread, t_class;

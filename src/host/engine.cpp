@@ -88,18 +88,27 @@ EngineCall::~EngineCall() {
     --g_own_calls;
 }
 
-Murvo_VM_Code* compile_text(Murvo_Compiler& compiler, const std::string& name, const std::string& text) {
+Murvo_VM_Code* compile_text(Murvo_Compiler& compiler, const std::string& name, const std::string& text,
+                            const std::function<bool()>& may_commit) {
     const std::scoped_lock lock(g_compiler_lock);
-    if (!compiler.go(name, text)) return nullptr;
+    if (!compiler.go(name, text, may_commit)) return nullptr;
     Murvo_VM_Code* code = compiler.output();
     code->name += name;
     return code;
 }
 
-bool post_message(Murvo_VM& vm, std::unique_ptr<Murvo_Msg> message) {
-    if (vm.queue_msg(std::move(message))) return true;
+bool hold_place(Murvo_VM& vm, Murvo_VM::Msg_Place& place) {
+    place = vm.reserve_msg();
+    if (place) return true;
     EM_error3("[murvo]: too many commands are waiting for the virtual machine...");
     return false;
+}
+
+bool post_message(Murvo_VM& vm, std::unique_ptr<Murvo_Msg> message) {
+    Murvo_VM::Msg_Place place;
+    if (!hold_place(vm, place)) return false;
+    place.fill(std::move(message));
+    return true;
 }
 
 }  // namespace murvo

@@ -1,6 +1,7 @@
 // The life of one engine: its machine and its compiler, from start-up to the end of the process.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/util_network.h"
@@ -39,9 +40,14 @@ private:
     bool admitted_;
 };
 
-/// Compiles a text and names its top-level code after it. Null when the compiler has printed errors.
-/// Any thread may call it; compiles take turns.
-Murvo_VM_Code* compile_text(Murvo_Compiler& compiler, const std::string& name, const std::string& text);
+/// Compiles a text and names its top-level code after it. Null when the compiler has printed errors, or when
+/// `may_commit` has said no at the end; then nothing of the text is kept. Any thread may call it; compiles
+/// take turns.
+Murvo_VM_Code* compile_text(Murvo_Compiler& compiler, const std::string& name, const std::string& text,
+                            const std::function<bool()>& may_commit = {});
+
+/// Holds room for a message to the audio thread. False, after a line, when its queue is full.
+bool hold_place(Murvo_VM& vm, Murvo_VM::Msg_Place& place);
 
 /// Hands a message to the audio thread. False, after a line, when its queue is full.
 bool post_message(Murvo_VM& vm, std::unique_ptr<Murvo_Msg> message);

@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint32_t kChannels = 2;
 constexpr uint32_t kBuffers = 8;
+/// Far beyond any host's signal vector, and a block of it still takes only a megabyte.
+constexpr int kMostFrames = 1 << 17;
 
 bool start(uint32_t buffer_size, uint32_t sample_rate) {
     EM_setlog(LOG_CORE);
@@ -41,8 +43,13 @@ bool add_script(const char* text) {
         EM_error3("[murvo]: cannot run script: the virtual machine has stopped...");
         return false;
     }
-    Murvo_VM_Code* code = compile_text(*g_compiler, "max-msp", text);
-    return code && post_message(*g_vm, std::make_unique<Murvo_Msg>(Murvo_Msg{.type = MSG_ADD, .code = code}));
+    // The compile is kept only if its shred can be asked for.
+    Murvo_VM::Msg_Place place;
+    Murvo_VM_Code* code =
+        compile_text(*g_compiler, "max-msp", text, [&] { return hold_place(*g_vm, place); });
+    if (!code) return false;
+    place.fill(std::make_unique<Murvo_Msg>(Murvo_Msg{.type = MSG_ADD, .code = code}));
+    return true;
 }
 
 }  // namespace
@@ -51,7 +58,7 @@ bool add_script(const char* text) {
 using namespace murvo;
 
 int murvomain(int buffer_size, int sample_rate) {
-    if (g_vm || buffer_size < 1 || sample_rate < 1) return 1;
+    if (g_vm || buffer_size < 1 || buffer_size > kMostFrames || sample_rate < 1) return 1;
     return succeeds([&] { return start(buffer_size, sample_rate); }) ? 0 : 1;
 }
 

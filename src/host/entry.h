@@ -4,7 +4,8 @@
 #pragma GCC visibility push(default)
 extern "C" {
 
-/// Starts the engine for blocks of so many frames. Gives 0, or 1 when it runs already or a number is below 1.
+/// Starts the engine for blocks of so many frames. Gives 0, or 1 when it runs already, a number is below 1
+/// or the blocks would be larger than 131072 frames.
 int murvomain(int buffer_size, int sample_rate);
 
 /// Computes `frames` interleaved stereo frames of floats, on the audio thread. The buffer holds input on
@@ -18,6 +19,7 @@ int parse_score(const char* text);
 /// 1 when a script has sent a bang since the last call.
 int check_bang();
 /// Moves the floats that scripts have sent into `values`, which has room for 1000, and gives their count.
+/// With null for `values` it gives 0, and the floats wait.
 int check_vals(int* values);
 
 /// Stores a number for scripts to read, from any thread. Inlets count from 1. Gives 1 when it was stored.

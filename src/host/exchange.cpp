@@ -81,8 +81,10 @@ int check_bang() {
 }
 
 int check_vals(int* values) {
+    // Without a destination the values wait for the next call.
+    if (!values || vals_ready < 1) return 0;
     // The host takes each float's bits in an int.
-    if (vals_ready > 0) std::memcpy(values, maxmsp_vals.data(), vals_ready * sizeof(float));
+    std::memcpy(values, maxmsp_vals.data(), vals_ready * sizeof(float));
     return std::exchange(vals_ready, 0);
 }
 

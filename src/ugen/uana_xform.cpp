@@ -138,7 +138,7 @@ void get_samples(FrameSynthesizer& synthesizer, Murvo_Array8* to) {
 
 /// Every window function refills and returns one array, so that a script can call them for each frame.
 struct WindowTable : Murvo_VM_Object {
-    Ref<Murvo_Array8> array = make_array<Murvo_Array8>(8);
+    Ref<Murvo_Array8> array = make_array<Murvo_Array8>(8, t_float);
     std::vector<float> scratch;
 };
 

@@ -80,13 +80,18 @@ Ref<Murvo_String> make_string(std::string text) {
     return string;
 }
 
-void initialize_array(Murvo_Array& array) {
+bool holds_references(const Murvo_Type& element, uint32_t depth) {
+    return depth > 1 || element.kind() == Kind::Reference;
+}
+
+void initialize_array(Murvo_Array& array, const Murvo_Type& element, uint32_t depth) {
     initialize_object(array, t_array);
+    array.element_type = &element;
+    array.depth = depth;
 }
 
 std::string describe(const Murvo_Object& object) {
-    return format("%s:%lx", object.type_ref ? object.type_ref->str().c_str() : "[VOID]",
-                  reinterpret_cast<unsigned long>(&object));
+    return format("%s:%lx", object.type_name().c_str(), reinterpret_cast<unsigned long>(&object));
 }
 
 }  // namespace murvo

@@ -19,12 +19,15 @@ Ref<Murvo_Object> construct_native(const Murvo_Type& type, Murvo_VM_Shred* shred
 
 Ref<Murvo_String> make_string(std::string text);
 
-void initialize_array(Murvo_Array& array);
+/// Whether the elements of such an array are references: objects, or the rows of more dimensions.
+bool holds_references(const Murvo_Type& element, uint32_t depth);
+void initialize_array(Murvo_Array& array, const Murvo_Type& element, uint32_t depth);
 
+/// A new array of `size` elements of type `element`, or of `depth` dimensions, whose rows are put in later.
 template <class Array>
-Ref<Array> make_array(int size, bool is_obj = false) {
-    Ref<Array> array = make_ref<Array>(size, is_obj);
-    initialize_array(*array);
+Ref<Array> make_array(int size, const Murvo_Type& element, uint32_t depth = 1) {
+    Ref<Array> array = make_ref<Array>(size, holds_references(element, depth));
+    initialize_array(*array, element, depth);
     return array;
 }
 

@@ -7,6 +7,7 @@
 #include "base/byte_order.h"
 #include "base/murvo_errmsg.h"
 #include "base/numeric.h"
+#include "frontend/murvo_type.h"
 #include "vm/factory.h"
 
 namespace murvo {
@@ -234,7 +235,7 @@ void Murvo_IO_File::write_async(std::string bytes, Murvo_VM_Shred& shred) {
 }
 
 Ref<Murvo_Array4> Murvo_IO_File::dirList() {
-    Ref<Murvo_Array4> names = make_array<Murvo_Array4>(0, true);
+    Ref<Murvo_Array4> names = make_array<Murvo_Array4>(0, t_string);
     if (!m_dir) {
         report_cannot("get list", "no directory open");
         return names;

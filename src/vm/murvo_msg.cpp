@@ -14,8 +14,20 @@ const char* source_of(const Murvo_VM_Shred& shred) {
 }  // namespace
 
 bool Murvo_VM::queue_msg(std::unique_ptr<Murvo_Msg> msg) {
-    const std::scoped_lock lock(m_msg_mutex);
-    return m_msg_buffer.put(std::move(msg));
+    Msg_Place place = reserve_msg();
+    if (!place) return false;
+    place.fill(std::move(msg));
+    return true;
+}
+
+Murvo_VM::Msg_Place Murvo_VM::reserve_msg() {
+    Msg_Place place;
+    std::unique_lock lock(m_msg_mutex);
+    // Only the audio thread takes messages out, so the room cannot go before the place is filled.
+    if (m_msg_buffer.full()) return place;
+    place.m_lock = std::move(lock);
+    place.m_queue = &m_msg_buffer;
+    return place;
 }
 
 std::unique_ptr<Murvo_Msg> Murvo_VM::get_reply() {

@@ -14,4 +14,12 @@ void Murvo_Object::finalize() {
     for (const uint32_t offset : type_ref->info->reference_offsets) assign(member(offset), nullptr);
 }
 
+std::string Murvo_Object::type_name() const {
+    return type_ref ? type_ref->str() : "[VOID]";
+}
+
+std::string Murvo_Array::type_name() const {
+    return element_type ? with_dimensions(element_type->name, depth) : Murvo_Object::type_name();
+}
+
 }  // namespace murvo

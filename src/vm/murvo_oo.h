@@ -25,6 +25,8 @@ class Murvo_Object : public Murvo_VM_Object {
 public:
     /// The member variable at a byte offset.
     Slot& member(size_t offset) { return data[offset / sizeof(Slot)]; }
+    /// The name of the object's type, with "[]" for each array dimension; "[VOID]" when it has none.
+    virtual std::string type_name() const;
 
     Murvo_Func* const* vtable = nullptr;  ///< the class's method table
     const Murvo_Type* type_ref = nullptr;
@@ -75,6 +77,14 @@ public:
     virtual void clear() = 0;
     virtual bool find(const std::string& key) const = 0;
     virtual bool erase(const std::string& key) = 0;
+
+    std::string type_name() const override;
+
+    /// An array's type is its elements' type, taken with every dimension subscripted, and its number of
+    /// dimensions; the rows of an array of two dimensions are arrays of one. `type_ref` is the array class,
+    /// which gives every array its methods.
+    const Murvo_Type* element_type = nullptr;
+    uint32_t depth = 1;
 };
 
 template <class Element>

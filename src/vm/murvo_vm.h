@@ -45,6 +45,9 @@ public:
     bool abort_current_shred();
     /// False when the queue is full.
     bool queue_msg(std::unique_ptr<Murvo_Msg> msg);
+    class Msg_Place;
+    /// Holds room in the message queue for one message, or an empty place when the queue is full.
+    Msg_Place reserve_msg();
     /// The oldest answered message, or null. One thread at a time.
     std::unique_ptr<Murvo_Msg> get_reply();
 
@@ -133,6 +136,27 @@ private:
     Event_Queue m_event_buffer;
     CBufferSimple<std::unique_ptr<Murvo_Msg>> m_msg_buffer, m_reply_buffer;
     XMutex m_msg_mutex;  ///< serializes the writers of `m_msg_buffer`
+};
+
+/// Room in the message queue, for work that must not be done unless its message can follow. While the place
+/// is held, other threads wait to queue theirs.
+class Murvo_VM::Msg_Place {
+public:
+    Msg_Place() = default;
+
+    /// False when there was no room, or the place has been filled.
+    explicit operator bool() const { return m_queue != nullptr; }
+    /// Queues the message and lets the other threads go on.
+    void fill(std::unique_ptr<Murvo_Msg> msg) {
+        std::exchange(m_queue, nullptr)->put(std::move(msg));
+        m_lock = {};
+    }
+
+private:
+    friend class Murvo_VM;
+
+    std::unique_lock<XMutex> m_lock;
+    CBufferSimple<std::unique_ptr<Murvo_Msg>>* m_queue = nullptr;
 };
 
 /// The engine's one machine.

@@ -23,9 +23,8 @@ public:
 
     /// False when the ring is full.
     bool put(Record record) {
-        if (m_data.empty()) return false;
+        if (full()) return false;
         const size_t write = m_write_offset.load(std::memory_order_relaxed);
-        if (after(write) == m_read_offset.load(std::memory_order_acquire)) return false;
         m_data[write] = std::move(record);
         m_write_offset.store(after(write), std::memory_order_release);
         return true;
@@ -38,6 +37,12 @@ public:
         record = std::move(m_data[read]);
         m_read_offset.store(after(read), std::memory_order_release);
         return true;
+    }
+
+    /// For the writer: once false, it stays false until the writer puts a record.
+    bool full() const {
+        return m_data.empty() || after(m_write_offset.load(std::memory_order_relaxed)) ==
+                                     m_read_offset.load(std::memory_order_acquire);
     }
 
     bool empty() const {

@@ -51,6 +51,26 @@ TEST(Driver, TakesTheCodeFromTheContextWhenResolvingTypesAutomatically) {
     EXPECT_THAT(machine.lines(), ElementsAre("5 7"));
 }
 
+TEST(Driver, AsksItsCallerLastAndKeepsNothingThatTheCallerDeclines) {
+    for (const bool automatic : {false, true}) {
+        Machine machine;
+        Murvo_Compiler& compiler = machine.compiler;
+        compiler.set_auto_depend(automatic);
+        const size_t kept = compiler.env->kept_contexts.size();
+        const std::string text = "public class A { 5 => int n; }";
+        int asked = 0;
+        EXPECT_FALSE(compiler.go("t", text, [&] { return ++asked, false; }));
+        EXPECT_EQ(compiler.output(), nullptr);
+        EXPECT_EQ(compiler.env->kept_contexts.size(), kept);
+        EXPECT_FALSE(compiler.go("t", "A a; nonsense;", [&] { return ++asked, true; }));
+        EXPECT_EQ(asked, 1);
+
+        EXPECT_TRUE(compiler.go("t", text, [&] { return ++asked, true; }));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(compiler.env->kept_contexts.size(), kept + 1);
+    }
+}
+
 TEST(Driver, StartsAgainAtAnotherRateAfterAShutDown) {
     for (const auto& [rate, printed] :
          {std::pair{44100u, "44.100000 :(float)"}, {8000u, "8.000000 :(float)"}}) {

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <numeric>
+#include <span>
 #include <thread>
 
 #include "support/child_process.h"
@@ -14,6 +18,7 @@
 namespace murvo::test {
 namespace {
 
+using testing::Contains;
 using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -93,6 +98,79 @@ TEST(Entry, AScriptThatWillNotRunIsRefusedWithALine) {
                                             HasSubstr("too many commands are waiting")));
     engine.pull(64);
     EXPECT_TRUE(engine.run("1;"));
+}
+
+TEST(Entry, AScriptRefusedForAFullQueueLeavesNothingBehind) {
+    Engine engine;
+    for (int i = 0; i < 2000 && engine.run("1;"); ++i) continue;
+    engine.captured().clear();
+    const std::string text = "public class QQ { fun int f() { return 7; } } QQ q; <<< q.f() >>>;";
+    EXPECT_FALSE(engine.run(text));
+    engine.pull(64);
+    EXPECT_TRUE(engine.run(text));
+    engine.pull(64);
+    EXPECT_THAT(engine.lines(), ElementsAre(HasSubstr("too many commands are waiting"), "7 :(int)"));
+}
+
+/// Calls every entry function with arguments that a host must not pass, and expects each call to give its
+/// plain refusal and to change nothing.
+void call_with_bad_arguments(Engine& engine) {
+    const auto murvomain = engine.symbol<int(int, int)>("murvomain");
+    const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
+    const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+    const auto check_vals = engine.symbol<int(int*)>("check_vals");
+    const auto inlet_set = engine.symbol<int(int, float, int)>("inlet_set");
+    std::vector<float> block = ramp(64);
+    char* const audio = reinterpret_cast<char*>(block.data());
+
+    const struct {
+        const char* call;
+        std::function<int()> run;
+        int result;
+    } calls[] = {
+        {"murvomain(0, 44100)", [&] { return murvomain(0, 44100); }, 1},
+        {"murvomain(-1, 44100)", [&] { return murvomain(-1, 44100); }, 1},
+        {"murvomain(INT_MIN, 44100)", [&] { return murvomain(INT32_MIN, 44100); }, 1},
+        {"murvomain(INT_MAX, 44100)", [&] { return murvomain(INT32_MAX, 44100); }, 1},
+        {"murvomain(64, 0)", [&] { return murvomain(64, 0); }, 1},
+        {"murvomain(64, INT_MIN)", [&] { return murvomain(64, INT32_MIN); }, 1},
+        {"pull_cb2(NULL, 64)", [&] { return pull_cb2(nullptr, 64); }, 0},
+        {"pull_cb2(NULL, -1)", [&] { return pull_cb2(nullptr, -1); }, 0},
+        {"pull_cb2(audio, 0)", [&] { return pull_cb2(audio, 0); }, 0},
+        {"pull_cb2(audio, INT_MIN)", [&] { return pull_cb2(audio, INT32_MIN); }, 0},
+        {"parse_score(NULL)", [&] { return parse_score(nullptr); }, 1},
+        {"check_vals(NULL)", [&] { return check_vals(nullptr); }, 0},
+        {"inlet_set(0, 1, 8)", [&] { return inlet_set(0, 1, 8); }, 0},
+        {"inlet_set(INT_MIN, 1, 8)", [&] { return inlet_set(INT32_MIN, 1, 8); }, 0},
+        {"inlet_set(21, 1, 30)", [&] { return inlet_set(21, 1, 30); }, 0},
+        {"inlet_set(INT_MAX, 1, INT_MAX)", [&] { return inlet_set(INT32_MAX, 1, INT32_MAX); }, 0},
+        {"inlet_set(1, 1, 0)", [&] { return inlet_set(1, 1, 0); }, 0},
+        {"inlet_set(1, 1, INT_MIN)", [&] { return inlet_set(1, 1, INT32_MIN); }, 0},
+    };
+    for (const auto& [call, run, result] : calls) EXPECT_EQ(run(), result) << call;
+    EXPECT_EQ(block, ramp(64));
+}
+
+TEST(Entry, BadArgumentsAreRefusedBeforeAndAfterTheStart) {
+    Engine engine({.start = false});
+    call_with_bad_arguments(engine);
+    EXPECT_EQ(engine.symbol<int()>("check_bang")(), 0);
+    EXPECT_EQ(engine.symbol<int(int, int)>("murvomain")(64, 44100), 0);
+
+    // Now with a bang, two values and the last inlet's value waiting for the host.
+    ASSERT_TRUE(
+        engine.run("MaxMessage m; m.floatout(1.5); m.floatout(-2); MaxBang b; b.bangout(0); "
+                   "MaxInlet i; 200::samp => now; <<< i.inletval(1), i.inletval(20) >>>;"));
+    std::vector<float> block(2 * 64);
+    const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
+    for (int blocks = 0; blocks < 2; ++blocks) pull_cb2(reinterpret_cast<char*>(block.data()), 64);
+    call_with_bad_arguments(engine);
+    EXPECT_EQ(engine.symbol<int()>("check_bang")(), 1);
+    int values[1000] = {};
+    ASSERT_EQ(engine.symbol<int(int*)>("check_vals")(values), 2);
+    EXPECT_THAT(std::span(values, 2), ElementsAre(std::bit_cast<int>(1.5f), std::bit_cast<int>(-2.0f)));
+    engine.pull(256);
+    EXPECT_THAT(engine.lines(), Contains("0.000000 0.000000"));
 }
 
 TEST(Entry, ScriptsAreCompiledOnBothThreadsWhileAudioRuns) {

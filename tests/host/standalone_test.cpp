@@ -211,6 +211,21 @@ TEST_F(Standalone, ASpinningShredFillsTheQueueUntilItIsAborted) {
     host.expect_clean_interrupt();
 }
 
+TEST_F(Standalone, AScriptRefusedForAFullQueueLeavesNothingBehind) {
+    Host host;
+    ASSERT_TRUE(host.does(add("spin.mz", "<<< \"spinning\" >>>; while (true) {}"), "spinning"));
+    std::string flood;
+    for (int i = 0; i < 1100; ++i) flood += Packet{kResetId}.bytes();
+    host.request(flood);
+    const std::string script = add("qq.mz", "public class QQ { } <<< \"QQ is new\" >>>;");
+    EXPECT_EQ(host.request(script),
+              refusal("[murvo]: too many commands are waiting for the virtual machine..."));
+    EXPECT_TRUE(host.does(Packet{kAbort}.bytes(), "reseting shred id"));
+
+    EXPECT_TRUE(host.does(script, "QQ is new"));
+    host.expect_clean_interrupt();
+}
+
 TEST_F(Standalone, OnlyThisComputerCanConnect) {
     Host host;
     // Another loopback address reaches a socket that is bound to every interface.

@@ -37,7 +37,7 @@ TEST(Spare, TheStereoAdvanceAppliesTheInputGainOnce) {
 
 TEST(Spare, NativesOfTheCoreClasses) {
     Machine machine;
-    const Ref<Murvo_Array8> array = make_array<Murvo_Array8>(3);
+    const Ref<Murvo_Array8> array = make_array<Murvo_Array8>(3, t_float);
     array_push_back(*array, 0.5);
     EXPECT_EQ(array_get_capacity(*array), 6);
     EXPECT_EQ(array_set_capacity(*array, 20), 20);

@@ -61,8 +61,8 @@ Element element_of(Murvo_ArrayOf<Element>* array, int index) {
 }
 
 void uanablob_ctor(Murvo_Object* blob, const Slot*, Murvo_VM_Shred*) {
-    assign(blob->member(uanablob_offset_fvals), make_array<Murvo_Array8>(kInitialBlobSize).get());
-    assign(blob->member(uanablob_offset_cvals), make_array<Murvo_Array16>(kInitialBlobSize).get());
+    assign(blob->member(uanablob_offset_fvals), make_array<Murvo_Array8>(kInitialBlobSize, t_float).get());
+    assign(blob->member(uanablob_offset_cvals), make_array<Murvo_Array16>(kInitialBlobSize, t_complex).get());
 }
 
 void uana_ctor(Murvo_Object* self, const Slot*, Murvo_VM_Shred* shred) {

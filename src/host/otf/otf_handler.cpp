@@ -20,8 +20,9 @@ std::optional<std::string> fetch_source(const Net_Msg& packet, const std::string
     return text;
 }
 
-/// Gives an add or a replace its code and its arguments.
-bool load_script(Murvo_Msg& message, Murvo_Compiler& compiler, const Net_Msg& packet, mz_socket_* socket) {
+/// Gives an add or a replace its code and its arguments. The compile is kept only if `may_commit` agrees.
+bool load_script(Murvo_Msg& message, Murvo_Compiler& compiler, const Net_Msg& packet, mz_socket_* socket,
+                 const std::function<bool()>& may_commit) {
     const std::string spec(packet.text());
     std::string name;
     if (!extract_args(spec, name, message.args)) {
@@ -30,7 +31,7 @@ bool load_script(Murvo_Msg& message, Murvo_Compiler& compiler, const Net_Msg& pa
         return false;
     }
     if (const auto text = fetch_source(packet, name, socket)) {
-        message.code = compile_text(compiler, name, *text);
+        message.code = compile_text(compiler, name, *text, may_commit);
     }
     return message.code != nullptr;
 }
@@ -42,11 +43,14 @@ int32_t otf_process_msg(Murvo_VM& vm, Murvo_Compiler& compiler, const Net_Msg& p
     auto message = std::make_unique<Murvo_Msg>();
     message->type = packet.type;
     message->param = packet.param;
+    // A queued script is kept only if its message has room.
+    Murvo_VM::Msg_Place place;
+    const auto may_commit = [&] { return immediate || hold_place(vm, place); };
 
     switch (packet.type) {
     case MSG_ADD:
     case MSG_REPLACE:
-        if (!load_script(*message, compiler, packet, socket)) return 0;
+        if (!load_script(*message, compiler, packet, socket, may_commit)) return 0;
         break;
     case MSG_REMOVE:
     case MSG_REMOVEALL:
@@ -57,7 +61,10 @@ int32_t otf_process_msg(Murvo_VM& vm, Murvo_Compiler& compiler, const Net_Msg& p
     case MSG_ABORT: vm.abort_current_shred(); return 1;
     default: EM_error3("[murvo]: unrecognized incoming command from network: '%i'", packet.type); return 0;
     }
-    return immediate ? vm.process_msg(std::move(message)) : post_message(vm, std::move(message));
+    if (immediate) return vm.process_msg(std::move(message));
+    if (!place) return post_message(vm, std::move(message));
+    place.fill(std::move(message));
+    return 1;
 }
 
 std::optional<std::string> recv_file(const Net_Msg& announcement, mz_socket_& socket) {

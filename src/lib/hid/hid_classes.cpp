@@ -128,7 +128,7 @@ Ref<Murvo_Array4> HidIn_read_tilt_sensor() {
     HidMsg message;
     sensor.read(MZ_HID_ACCELEROMETER, 0, message);
 
-    Ref<Murvo_Array4> xyz = make_array<Murvo_Array4>(3);
+    Ref<Murvo_Array4> xyz = make_array<Murvo_Array4>(3, t_int);
     for (int n = 0; n < xyz->size(); ++n) store(xyz->addr(n), message.idata[n]);
     return xyz;
 }

@@ -21,9 +21,10 @@ auto with_array_class(Kind kind, Action action) {
     return action(static_cast<Murvo_Array4*>(nullptr));
 }
 
-Ref<Murvo_Array> new_array(Kind kind, int size) {
+Ref<Murvo_Array> new_array(const Murvo_Type& element, uint32_t depth, int size) {
+    const Kind kind = depth > 1 ? Kind::Reference : element.kind();
     return with_array_class(kind, [&]<class Array>(Array*) -> Ref<Murvo_Array> {
-        return make_array<Array>(size, kind == Kind::Reference);
+        return make_array<Array>(size, element, depth);
     });
 }
 
@@ -97,16 +98,19 @@ const char* refusal(std::span<const Slot> sizes, Kind kind, bool constructs) {
 }
 
 /// Builds the array one dimension after the other; what is left to fill at the end are the elements.
-Ref<Murvo_Object> build(std::span<const Slot> sizes, Kind kind, Worklist* elements) {
-    const Ref<Murvo_Array4> root = make_array<Murvo_Array4>(1, true);
+Ref<Murvo_Object> build(std::span<const Slot> sizes, const Murvo_Type& element, Worklist* elements) {
+    auto depth = static_cast<uint32_t>(sizes.size());
+    // The root holds the new array as its one element.
+    const Ref<Murvo_Array4> root = make_array<Murvo_Array4>(1, element, depth + 1);
     std::vector<Slot*> cells{root->addr(0)};
     for (const Slot& size : sizes) {
-        const bool last = &size == &sizes.back();
+        const bool last = depth == 1;
         for (Slot* cell : std::exchange(cells, {})) {
-            cell->object = new_array(last ? kind : Kind::Reference, load<int>(&size)).leak();
+            cell->object = new_array(element, depth, load<int>(&size)).leak();
             if (last && !elements) continue;
             for (Slot& inner : load<Murvo_Array4*>(cell)->m_vector) cells.push_back(&inner);
         }
+        --depth;
     }
     if (elements) elements->cells = std::move(cells);
     return root->addr(0)->object;
@@ -154,7 +158,10 @@ Flow append_element(Registers& r) {
 
 Flow make_array_literal(Registers& r) try {
     const Kind kind = r.ip->kind;
-    Ref<Murvo_Array> array = new_array(kind, r.ip->a);
+    // The literal's elements are of its first element's type, which may be an array type itself.
+    const auto& first = r.ip->record<Murvo_Type>();
+    Ref<Murvo_Array> array =
+        new_array(first.array_depth ? *first.array_type : first, first.array_depth + 1, r.ip->a);
     r.sp -= r.ip->a * slots_of(kind);
     // References move from the stack into the array with their counts.
     with_array_class(kind, [&]<class Array>(Array*) {
@@ -174,7 +181,7 @@ Flow allocate_array(Registers& r) try {
     const std::span<const Slot> sizes(r.sp - r.ip->a, r.sp);
     if (const char* reason = refusal(sizes, r.ip->kind, r.ip->flag)) return fail_allocation(*r.shred, reason);
     Ref<Worklist> worklist = r.ip->flag ? make_ref<Worklist>() : nullptr;
-    Ref<Murvo_Object> array = build(sizes, r.ip->kind, worklist.get());
+    Ref<Murvo_Object> array = build(sizes, r.ip->record<Murvo_Type>(), worklist.get());
     r.sp -= sizes.size();
     r.sp++->object = array.leak();
     r.sp++->object = worklist.leak();
