@@ -1,12 +1,16 @@
 // Keeps exceptions inside the engine: its hosts are written in C.
 #pragma once
 
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <exception>
 
 namespace murvo {
 
 /// Whether `work` succeeded. An exception, as when memory runs out, prints a line and counts as a failure.
+/// A thread that is cancelled on the way, as JACK cancels the process thread of a client that it throws out,
+/// ends as it was told: held here, its unwinding would end the whole process.
 bool succeeds(auto work) {
     // The engine's own printing needs memory.
     const auto report = [](const char* reason) {
@@ -14,6 +18,8 @@ bool succeeds(auto work) {
     };
     try {
         return work();
+    } catch (const abi::__forced_unwind&) {
+        throw;
     } catch (const std::exception& error) {
         report(error.what());
     } catch (...) {
