@@ -1,18 +1,10 @@
 // MIDI through real ports, on a JACK server where the machine has nothing else.
 #include <gmock/gmock.h>
 
-#include <jack/jack.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <functional>
 #include <set>
-#include <stdexcept>
 
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
-#include "lib/midi/spare_clients.h"
 #include "midi/midi_peer.h"
 #include "support/engine.h"
 #include "support/jack_server.h"
@@ -203,68 +195,6 @@ TEST_F(Ports, SendingNeverWaitsForAServerThatStandsStill) {
     EXPECT_LT(sent, 10000u);
     EXPECT_TRUE(wait_until([&] { return out.send(kProbe) != 0; }));
     EXPECT_EQ(synth.wait_for(sent).size(), sent);
-}
-
-/// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
-class LiveCycles {
-public:
-    /// `step` says whether there are more.
-    explicit LiveCycles(std::function<bool()> step) : step_(std::move(step)) {
-        client_ = jack_client_open("test live audio", JackNoStartServer, nullptr);
-        if (!client_) throw std::runtime_error("cannot reach the JACK server");
-        jack_set_process_callback(client_, cycle, this);
-        jack_activate(client_);
-    }
-    ~LiveCycles() { jack_client_close(client_); }
-
-    bool wait() const {
-        return wait_until([&] { return done_.load(); });
-    }
-    std::chrono::duration<double> longest_step() const { return longest_; }
-
-private:
-    static int cycle(jack_nframes_t, void* self) {
-        auto& live = *static_cast<LiveCycles*>(self);
-        if (live.done_) return 0;
-        const auto start = std::chrono::steady_clock::now();
-        const bool more = live.step_();
-        live.longest_ =
-            std::max(live.longest_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start));
-        live.done_ = !more;
-        return 0;
-    }
-
-    std::function<bool()> step_;
-    std::chrono::duration<double> longest_{};
-    std::atomic<bool> done_ = false;
-    jack_client_t* client_;
-};
-
-TEST_F(Ports, OpenAndCloseInTheCyclesOfALiveServerWithoutStallingIt) {
-    MidiKeyboard keys, more_keys("more keys");
-    MidiSynth synth;
-    const int keys_number = keys.number(), more_number = more_keys.number(), synth_number = synth.number();
-    MidiIn in, more;
-    MidiOut out;
-    in.quiet = more.quiet = out.quiet = true;
-    // Before the music starts, as a script should.
-    ASSERT_TRUE(in.open(keys_number) && out.open(synth_number));
-    ASSERT_TRUE(wait_until(spare_clients_ready));
-
-    constexpr int kRounds = 200;
-    int round = 0, failures = 0;
-    const LiveCycles live([&] {
-        const bool opened = in.open(keys_number) && (round != kRounds / 2 || more.open(more_number));
-        const bool closed = in.close() && out.open(synth_number) && out.close();
-        const bool refused = !in.open(1000) && !out.open(1000);
-        failures += !(opened && closed && refused);
-        return ++round < kRounds;
-    });
-    ASSERT_TRUE(live.wait());
-    EXPECT_EQ(failures, 0);
-    // Making or closing a client there takes the server's whole time-out.
-    EXPECT_LT(live.longest_step().count(), 0.5);
-    EXPECT_TRUE(more.good());
 }
 
 TEST_F(Ports, DetachingGivesTheServerItsClientsBack) {

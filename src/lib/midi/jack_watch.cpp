@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -21,8 +20,6 @@ constexpr int kQueuedMessages = 2300;
 }  // namespace
 
 std::shared_ptr<JackWatch> JackWatch::of_server() {
-    static std::mutex mutex;
-    const std::scoped_lock lock(mutex);
     static std::weak_ptr<JackWatch> shared;
     if (auto watch = shared.lock(); watch && !watch->lost()) return watch;
     auto watch = std::make_shared<JackWatch>();

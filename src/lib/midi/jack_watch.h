@@ -17,8 +17,7 @@ public:
     /// from its start to its end.
     static constexpr uint64_t kFullTurn = 3;
 
-    /// The watch on the server that runs now, shared by all who ask, on any thread. It is `lost` when there
-    /// is none.
+    /// The watch on the server that runs now, shared by all who ask. It is `lost` when there is none.
     static std::shared_ptr<JackWatch> of_server();
 
     JackWatch() = default;

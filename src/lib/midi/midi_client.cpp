@@ -58,13 +58,8 @@ template <class Client>
 void MidiClient<Client>::open(const std::function<void(Client&)>& opener,
                               std::shared_ptr<void> callback_data) {
     callback_data_ = std::move(callback_data);
-    prepare();
+    if (client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
     opener(*operator->());
-}
-
-template <class Client>
-void MidiClient<Client>::prepare() {
-    if (!jack_ && client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
 }
 
 template class MidiClient<RtMidiIn>;

@@ -25,13 +25,11 @@ public:
     bool alive() const { return !jack_ || !jack_->lost(); }
     Client* operator->() const;
 
-    /// Starts what its port will need, which `open` would otherwise start.
-    void prepare();
     /// `opener` gives the client its port. `callback_data` is kept for as long as a callback can run.
     void open(const std::function<void(Client&)>& opener, std::shared_ptr<void> callback_data = nullptr);
 
 protected:
-    /// Only a JACK client that is to have a port has one: starting it takes too long for one that only looks.
+    /// Only a JACK client with a port has one: starting it takes too long for one that only looks.
     std::shared_ptr<JackWatch> jack_;
 
 private:

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/murvo_errmsg.h"
-#include "lib/midi/spare_clients.h"
 
 namespace murvo {
 namespace {
@@ -30,35 +29,19 @@ bool is_alive(const std::shared_ptr<Client>& client) {
     return client && client->alive();
 }
 
-/// Asks a client that has a port open, when there is one: another may not be ready.
+/// The rest of the arguments are those of `MidiClient::open`. Null when there is no such port.
 template <class Client>
-bool lies_beyond_the_ports(int number, const std::vector<std::shared_ptr<Client>>& open) {
-    const auto found = std::ranges::find_if(open, is_alive<Client>);
-    return found != open.end() && std::cmp_greater_equal(number, (**found)->getPortCount());
-}
-
-/// `open` is the table of the ports of this kind; the rest of the arguments are those of `MidiClient::open`.
-/// Null when there is no such port.
-template <class Client>
-std::shared_ptr<Client> open_port(int number, const std::vector<std::shared_ptr<Client>>& open, auto opener,
-                                  std::shared_ptr<void> callback_data = nullptr) {
+std::shared_ptr<Client> open_port(int number, auto opener, std::shared_ptr<void> callback_data = nullptr) {
     if (number < 0) return nullptr;
-    std::shared_ptr<Client> client;
     try {
-        if (lies_beyond_the_ports(number, open)) return nullptr;
-        client = take_client<Client>();
+        auto client = std::make_shared<Client>();
         // Not every back end checks the number.
-        if (std::cmp_greater_equal(number, (*client)->getPortCount())) {
-            keep_client(std::move(client));
-            return nullptr;
-        }
+        if (std::cmp_greater_equal(number, (*client)->getPortCount())) return nullptr;
         client->open(opener, std::move(callback_data));
         // The library's threads must end before the statics that they use do.
         [[maybe_unused]] static const int registered = std::atexit(midi_detach);
-        make_spare_clients<Client>();
         return client;
     } catch (const RtMidiError&) {
-        if (client) drop_client(std::move(client));
         return nullptr;
     }
 }
@@ -74,19 +57,17 @@ std::string port_name(const Client& client, int number) {
 
 template <class Client>
 void list_ports(const char* heading) {
-    std::shared_ptr<Client> client;
+    bool started = false;
     try {
-        client = take_client<Client>();
-        const int count = (*client)->getPortCount();
+        const Client client;
+        started = true;
+        const int count = client->getPortCount();
         EM_error2b(0, "------( murvo -- %i MIDI %s", count, heading);
-        for (int n = 0; n < count; ++n) {
-            EM_error2b(0, "    [%i] : \"%s\"", n, (*client)->getPortName(n).c_str());
-        }
+        for (int n = 0; n < count; ++n) EM_error2b(0, "    [%i] : \"%s\"", n, client->getPortName(n).c_str());
     } catch (const RtMidiError& error) {
-        if (!client) return EM_error2b(0, "%s", error.what());
-        error.printMessage();
+        if (started) return error.printMessage();
+        EM_error2b(0, "%s", error.what());
     }
-    if (client) keep_client(std::move(client));
 }
 
 }  // namespace
@@ -144,7 +125,7 @@ std::shared_ptr<CBufferAdvance<MidiMsg>> MidiInManager::open(int number, bool qu
         in.setCallback(cb_midi_input, ring.get());
         in.openPort(number);
     };
-    const auto port = open_port<MidiInClient>(number, the_mins, listen, ring);
+    const auto port = open_port<MidiInClient>(number, listen, ring);
     if (!port) {
         if (!quiet) EM_error2(0, "MidiIn: couldn't open MIDI port %i...", number);
         return nullptr;
@@ -161,8 +142,7 @@ void MidiInManager::cb_midi_input(double, std::vector<unsigned char>* bytes, voi
 
 std::shared_ptr<MidiOutClient> MidiOutManager::open(int number, bool quiet) {
     if (auto port = entry_at(the_mouts, number); is_alive(port)) return port;
-    const auto port =
-        open_port<MidiOutClient>(number, the_mouts, [&](RtMidiOut& out) { out.openPort(number); });
+    const auto port = open_port<MidiOutClient>(number, [&](RtMidiOut& out) { out.openPort(number); });
     if (port) return store_at(the_mouts, number, port);
     if (!quiet) EM_error2(0, "MidiOut: couldn't open MIDI port %i...", number);
     return nullptr;
@@ -172,7 +152,6 @@ void midi_detach() {
     MidiInManager::the_mins.clear();
     MidiInManager::the_bufs.clear();
     MidiOutManager::the_mouts.clear();
-    stop_making_clients();
 }
 
 void probeMidiIn() {
