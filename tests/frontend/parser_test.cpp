@@ -91,6 +91,21 @@ TEST(Parser, ReportsTheFirstTokenThatFitsNoRule) {
     }
 }
 
+TEST(Parser, ReportsAnErrorAfterALineEndInACommentOrAStringAtThatLineEnd) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"while (true) { 1::samp => now; // tail\n", "line(1).char(39)"},
+        {"while (true) {\n /* open\n more\n", "line(3).char(6)"},
+        {"while (true) {\n /* a\n b */", "line(2).char(6)"},
+        {"1 \"a\nb\";", "line(1).char(5)"},
+        {"<<< \"a\nb\"", "line(1).char(7)"},
+    };
+    for (const auto& [text, place] : cases) {
+        const CapturedOutput output;
+        EXPECT_FALSE(murvo_parse("t", text)) << text;
+        EXPECT_EQ(output.text(), format("[t]:%s: syntax error\n", place)) << text;
+    }
+}
+
 TEST(Parser, GivesEachNodeTheLineOfTheLastTokenThatItNeeded) {
     const a_Program program = murvo_parse("t", "a\n+\nb\n,\nf(\n1\n)\n,\nint\nx\n;\n");
     const a_Exp_List& list = last_statement(*program);

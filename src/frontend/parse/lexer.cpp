@@ -100,15 +100,16 @@ Token Lexer::yylex() {
     return {};
 }
 
-/// Moves past some characters, counting the line ends among them.
+/// Moves past some characters, counting the line ends among them. After a line end `EM_tokPos` stays at it,
+/// so an error at the end of a text whose last line is a comment points at that line's end.
 std::string_view Lexer::take(size_t length) {
     const std::string_view taken = text_.substr(next_, length);
-    const int token_start = EM_tokPos;
     for (const char c : taken) {
-        EM_tokPos = static_cast<int>(++next_);
-        if (c == '\n') EM_newline();
+        ++next_;
+        if (c != '\n') continue;
+        EM_tokPos = static_cast<int>(next_);
+        EM_newline();
     }
-    EM_tokPos = token_start;
     return taken;
 }
 
@@ -123,7 +124,6 @@ bool Lexer::skip_blank_or_comment() {
     if (text[0] == ' ' || text[0] == '\t' || text[0] == '\n') {
         take(1);
     } else if (text.starts_with("\r\n")) {
-        ++EM_tokPos;
         take(2);
     } else if (text.starts_with("//") || text.starts_with("<--")) {
         take(std::min(text.find_first_of("\n\r\xff"), text.size()) + 1);

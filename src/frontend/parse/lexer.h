@@ -80,7 +80,8 @@ public:
     /// The text ends at its first NUL, if it has one.
     explicit Lexer(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
 
-    /// The next token, with `EM_tokPos` at its start. Illegal characters are reported and skipped.
+    /// The next token, with `EM_tokPos` at its start, or at the last line end in it if a string holds one.
+    /// Illegal characters are reported and skipped.
     Token yylex();
 
 private:
