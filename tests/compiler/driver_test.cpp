@@ -84,6 +84,14 @@ TEST(Driver, StartsAgainAtAnotherRateAfterAShutDown) {
     EXPECT_EQ(t_object.info, nullptr);
 }
 
+TEST(Driver, NamesNoEarlierCompilersTextInTheErrorsOfItsModules) {
+    Machine{}.compile(";", "earlier.mz");
+    Machine machine;
+    EXPECT_FALSE(type_engine_import_mfun(*machine.compiler.env, make_new_mfun("int", "f", nullptr)));
+    EXPECT_THAT(machine.lines(),
+                ElementsAre("[murvo]: import error: import_mfun 'f' invoked between begin/end"));
+}
+
 TEST(Driver, IsLeftShutDownWhenARequiredModuleFails) {
     Murvo_VM vm(std::make_unique<Recording_IO>());
     Murvo_Compiler compiler;
