@@ -3,6 +3,7 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_import.h"
 #include "frontend/murvo_parse.h"
+#include "support/restore.h"
 #include "vm/machine.h"
 
 namespace murvo::test {
@@ -130,11 +131,13 @@ TEST(Driver, CompilesClassesAndTheRestApart) {
 
 TEST(Driver, LogsItsPasses) {
     Machine machine;
-    g_loglevel = LOG_FINER;
-    machine.compiler.set_auto_depend(true);
-    EXPECT_TRUE(machine.compiler.resolve("A"));
-    machine.compile("public class A {}", "t");
-    g_loglevel = LOG_CORE;
+    {
+        const Restore level(g_loglevel);
+        g_loglevel = LOG_FINER;
+        machine.compiler.set_auto_depend(true);
+        EXPECT_TRUE(machine.compiler.resolve("A"));
+        machine.compile("public class A {}", "t");
+    }
     EXPECT_THAT(machine.lines(),
                 testing::IsSupersetOf({"[murvo]:(2:SYSTEM): type dependency resolution: AUTO",
                                        "[murvo]:(8:FINER!):  | pushing existing context '@[global]'...",

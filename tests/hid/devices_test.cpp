@@ -6,6 +6,7 @@
 #include "lib/hid/hid_manager.h"
 #include "lib/hid/tilt_sensor.h"
 #include "support/captured_output.h"
+#include "support/restore.h"
 #include "support/wait.h"
 
 namespace murvo::test {
@@ -202,6 +203,7 @@ TEST_F(Devices, RequestsAreNeverLostAndTheLastCloseStops) {
 }
 
 TEST_F(Devices, EveryFailingServiceIsSurvived) {
+    const Restore level(g_loglevel);
     EM_setlog(LOG_INFO);
     id = services.plug_in(joystick());
     const struct {
