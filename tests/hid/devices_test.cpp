@@ -303,6 +303,7 @@ TEST_F(TiltSensor, EachGenerationIsFoundAndRead) {
 }
 
 TEST_F(TiltSensor, IsPolledFromTheFirstOpenToTheLastClose) {
+    const AtEnd rate([kept = TiltSensor_getPollRate()] { TiltSensor_setPollRate(kept); });
     services.set_sensor(0x1050, {"SMCMotionSensor", 5, 40, {1}});
     EXPECT_FALSE(reader.open(kTilt, 2000000000));
     ASSERT_TRUE(reader.open(kTilt, 0) && reads(1, 0, 0));
@@ -322,6 +323,15 @@ TEST_F(TiltSensor, IsPolledFromTheFirstOpenToTheLastClose) {
     TiltSensor_open(0);
     EXPECT_TRUE(reads(1, 0, 0));
     EXPECT_EQ(services.sensor_calls, calls + 1);
+}
+
+TEST_F(TiltSensor, ACleanUpForgetsTheLastReading) {
+    services.set_sensor(0x1050, {"SMCMotionSensor", 5, 40, {1, 0, 2}});
+    ASSERT_TRUE(reader.open(kTilt, 0) && reads(1, 2, 0));
+    HidInManager::cleanup();
+    HidMsg message;
+    EXPECT_EQ(TiltSensor_read(0, MZ_HID_ACCELEROMETER, 0, message), kHidSuccess);
+    EXPECT_EQ(message.idata, (std::array{0, 0, 0, 0}));
 }
 
 }  // namespace
