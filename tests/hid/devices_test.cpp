@@ -263,6 +263,8 @@ TEST(HidThreadsDeathTest, EndWithTheProcess) {
 }
 
 TEST_F(Devices, AreListedByType) {
+    // As before any parse on this thread, so that the lines name no source text.
+    EM_change_file({});
     for (const ScriptedDevice& each : {joystick("A"), keyboard(), joystick("B")}) services.plug_in(each);
     HidInManager::probeHidIn();
     EXPECT_THAT(split_lines(printed.text()),
