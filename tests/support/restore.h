@@ -1,11 +1,14 @@
-// Guards for the engine's process-wide settings, so that a test leaves them as it found them and no test
-// depends on what ran before it in the same program.
+// Guards for the settings of the engine and of the process, so that a test leaves them as it found them and
+// no test depends on what ran before it in the same program.
 //
 //     const Restore level(g_loglevel);
 //     EM_setlog(LOG_ALL);  // back to the level it had once `level` goes
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -32,6 +35,20 @@ public:
 private:
     T& variable_;
     const typename Held<std::remove_cv_t<T>>::type kept_;
+};
+
+/// Gives an environment variable back its value, or its absence.
+class RestoreEnvironment {
+public:
+    explicit RestoreEnvironment(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) kept_ = value;
+    }
+    RestoreEnvironment(const RestoreEnvironment&) = delete;
+    ~RestoreEnvironment() { kept_ ? setenv(name_, kept_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> kept_;
 };
 
 /// Runs a function when the scope ends, for a setting that is only reached through calls.
