@@ -62,6 +62,10 @@ Murvo_Compiler::~Murvo_Compiler() {
 bool Murvo_Compiler::initialize(Murvo_VM& vm, const Module_Loader& load_modules) {
     EM_log(LOG_SYSTEM, "initializing compiler...");
     const LogIndent indent;
+    // A new compiler has read no text, so the errors of its modules name none, whatever an earlier compiler
+    // on this thread read. Not at shut-down: at process exit, that comes after the thread's line records
+    // have been destroyed.
+    EM_reset({});
     env = type_engine_init(vm);
     if (!env) return false;
     emitter = emit_engine_init(*env);

@@ -10,6 +10,7 @@
 #include "host/audio/bbq.h"
 #include "host/entry.h"
 #include "host/modules.h"
+#include "lib/console/line_event.h"
 
 namespace murvo {
 namespace {
@@ -42,6 +43,7 @@ bool other_threads_leave() {
 
 void start_engine(const Murvo_VM::Settings& settings) {
     seed_random(std::chrono::system_clock::now().time_since_epoch().count());
+    console_input_attach();
 
     g_vm = new Murvo_VM(std::make_unique<BBQ>());
     g_vm->on_kill = all_detach;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/util_network.h"
+#include "support/restore.h"
 
 namespace murvo {
 namespace {
@@ -70,6 +71,11 @@ TEST_F(Stream, SignalsDoNotCutAReceiveShort) {
 TEST_F(Stream, DescriptorZeroIsAClientLikeAnyOther) {
     Socket second = mz_tcp_create(false);
     ASSERT_TRUE(mz_connect2(*second, listener->address));
+    // Standard input comes back once the accepted socket has closed, and no later socket takes its place.
+    const test::AtEnd input([kept = dup(STDIN_FILENO)] {
+        dup2(kept, STDIN_FILENO);
+        close(kept);
+    });
     close(0);
     const Socket accepted = mz_accept(*listener);
     ASSERT_TRUE(accepted);

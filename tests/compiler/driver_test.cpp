@@ -3,6 +3,7 @@
 #include "base/murvo_errmsg.h"
 #include "compiler/murvo_import.h"
 #include "frontend/murvo_parse.h"
+#include "support/restore.h"
 #include "vm/machine.h"
 
 namespace murvo::test {
@@ -84,6 +85,14 @@ TEST(Driver, StartsAgainAtAnotherRateAfterAShutDown) {
     EXPECT_EQ(t_object.info, nullptr);
 }
 
+TEST(Driver, NamesNoEarlierCompilersTextInTheErrorsOfItsModules) {
+    Machine{}.compile(";", "earlier.mz");
+    Machine machine;
+    EXPECT_FALSE(type_engine_import_mfun(*machine.compiler.env, make_new_mfun("int", "f", nullptr)));
+    EXPECT_THAT(machine.lines(),
+                ElementsAre("[murvo]: import error: import_mfun 'f' invoked between begin/end"));
+}
+
 TEST(Driver, IsLeftShutDownWhenARequiredModuleFails) {
     Murvo_VM vm(std::make_unique<Recording_IO>());
     Murvo_Compiler compiler;
@@ -122,11 +131,13 @@ TEST(Driver, CompilesClassesAndTheRestApart) {
 
 TEST(Driver, LogsItsPasses) {
     Machine machine;
-    g_loglevel = LOG_FINER;
-    machine.compiler.set_auto_depend(true);
-    EXPECT_TRUE(machine.compiler.resolve("A"));
-    machine.compile("public class A {}", "t");
-    g_loglevel = LOG_CORE;
+    {
+        const Restore level(g_loglevel);
+        g_loglevel = LOG_FINER;
+        machine.compiler.set_auto_depend(true);
+        EXPECT_TRUE(machine.compiler.resolve("A"));
+        machine.compile("public class A {}", "t");
+    }
     EXPECT_THAT(machine.lines(),
                 testing::IsSupersetOf({"[murvo]:(2:SYSTEM): type dependency resolution: AUTO",
                                        "[murvo]:(8:FINER!):  | pushing existing context '@[global]'...",

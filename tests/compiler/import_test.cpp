@@ -43,8 +43,10 @@ struct Import : testing::Test, Machine {
 };
 
 TEST_F(Import, MakesAClassThatScriptsUseAndExtend) {
-    static int live = 0;
-    static Slot limit{.integer = 7};
+    static int live;
+    static Slot limit;
+    live = 0;
+    limit.integer = 7;
     const Murvo_Type* type = type_engine_import_class_begin(
         env, "Native", "Event", global, [](Murvo_Object*, const Slot*, Murvo_VM_Shred*) { ++live; },
         [](Murvo_Object*, Murvo_VM_Shred*) { --live; });

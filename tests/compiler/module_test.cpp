@@ -53,7 +53,8 @@ TEST(QueryRecord, DropsDeclarationsThatAreOutOfPlace) {
 }
 
 TEST(ModuleHandle, QueriesAfreshUntilItHasSucceeded) {
-    static int calls = 0;
+    static int calls;
+    calls = 0;
     Murvo_DLL dll("flaky");
     EXPECT_FALSE(dll.query());
     EXPECT_EQ(dll.last_error(), "dynamic link library not loaded for query...");

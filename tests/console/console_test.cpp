@@ -10,6 +10,8 @@
 #include "lib/console/keyboard.h"
 #include "lib/std_library.h"
 #include "support/captured_output.h"
+#include "support/linked_engine.h"
+#include "support/restore.h"
 #include "support/wait.h"
 #include "vm/murvo_event.h"
 
@@ -63,6 +65,7 @@ protected:
 private:
     static constexpr int kBlock = 64;
 
+    const StopsEngine stops_;
     int typist_ = -1;
 };
 
@@ -137,6 +140,7 @@ TEST_F(Console, KeysWakeAWaitingShred) {
 
 TEST_F(Console, KeysAreReadFromAPipeWhoseSilenceDoesNotHoldUpTheEnd) {
     use_pipe();
+    const Restore level(g_loglevel);
     EM_setlog(LOG_SEVERE);
     ASSERT_TRUE(KBHitManager::init());
     Murvo_Event event;
@@ -203,7 +207,18 @@ TEST_F(Console, DetachingEndsAReadInMidLine) {
     EXPECT_EQ(kb_hit(), 1);
 }
 
+TEST_F(Console, AnEngineStartedAfterAnotherReadsLinesAgain) {
+    use_pipe();
+    run(R"(ConsoleInput input; <<< "first" >>>;)");
+    ASSERT_TRUE(prints("first"));
+    stop_engine();
+    type("again\n");
+    run(R"(ConsoleInput input; input.prompt() => now; <<< input.getLine() >>>;)");
+    EXPECT_TRUE(prints("again"));
+}
+
 TEST_F(Console, ShellCommandsRunOnceTheHostAllowsThem) {
+    const Restore allowed(g_enable_system_cmd);
     g_enable_system_cmd = true;
     run(R"(<<< "status", Std.system("exit 3") >>>;)");
     EXPECT_TRUE(prints("status 768"));

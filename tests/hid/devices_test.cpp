@@ -6,6 +6,7 @@
 #include "lib/hid/hid_manager.h"
 #include "lib/hid/tilt_sensor.h"
 #include "support/captured_output.h"
+#include "support/restore.h"
 #include "support/wait.h"
 
 namespace murvo::test {
@@ -202,6 +203,7 @@ TEST_F(Devices, RequestsAreNeverLostAndTheLastCloseStops) {
 }
 
 TEST_F(Devices, EveryFailingServiceIsSurvived) {
+    const Restore level(g_loglevel);
     EM_setlog(LOG_INFO);
     id = services.plug_in(joystick());
     const struct {
@@ -261,6 +263,8 @@ TEST(HidThreadsDeathTest, EndWithTheProcess) {
 }
 
 TEST_F(Devices, AreListedByType) {
+    // As before any parse on this thread, so that the lines name no source text.
+    EM_change_file({});
     for (const ScriptedDevice& each : {joystick("A"), keyboard(), joystick("B")}) services.plug_in(each);
     HidInManager::probeHidIn();
     EXPECT_THAT(split_lines(printed.text()),
@@ -301,6 +305,7 @@ TEST_F(TiltSensor, EachGenerationIsFoundAndRead) {
 }
 
 TEST_F(TiltSensor, IsPolledFromTheFirstOpenToTheLastClose) {
+    const AtEnd rate([kept = TiltSensor_getPollRate()] { TiltSensor_setPollRate(kept); });
     services.set_sensor(0x1050, {"SMCMotionSensor", 5, 40, {1}});
     EXPECT_FALSE(reader.open(kTilt, 2000000000));
     ASSERT_TRUE(reader.open(kTilt, 0) && reads(1, 0, 0));
@@ -320,6 +325,15 @@ TEST_F(TiltSensor, IsPolledFromTheFirstOpenToTheLastClose) {
     TiltSensor_open(0);
     EXPECT_TRUE(reads(1, 0, 0));
     EXPECT_EQ(services.sensor_calls, calls + 1);
+}
+
+TEST_F(TiltSensor, ACleanUpForgetsTheLastReading) {
+    services.set_sensor(0x1050, {"SMCMotionSensor", 5, 40, {1, 0, 2}});
+    ASSERT_TRUE(reader.open(kTilt, 0) && reads(1, 2, 0));
+    HidInManager::cleanup();
+    HidMsg message;
+    EXPECT_EQ(TiltSensor_read(0, MZ_HID_ACCELEROMETER, 0, message), kHidSuccess);
+    EXPECT_EQ(message.idata, (std::array{0, 0, 0, 0}));
 }
 
 }  // namespace

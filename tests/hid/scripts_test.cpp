@@ -6,6 +6,7 @@
 #include "hid/scripted_services.h"
 #include "lib/hid/hid_classes.h"
 #include "support/engine.h"
+#include "support/linked_engine.h"
 
 namespace murvo::test {
 namespace {
@@ -29,6 +30,7 @@ protected:
     }
 
     ScriptedServices services;
+    const StopsEngine stops_;
     Engine engine{{.linked_in = true}};
     HidServiceId id = 0;
 };

@@ -12,6 +12,8 @@
 #include "host/engine.h"
 #include "support/captured_output.h"
 #include "support/jack_server.h"
+#include "support/linked_engine.h"
+#include "support/restore.h"
 #include "support/wait.h"
 
 namespace murvo::test {
@@ -30,9 +32,22 @@ Block ramp(size_t samples, float first = 1) {
     return block;
 }
 
-void leave_priorities_alone() {
-    Murvo_VM::our_priority = INT32_MAX;
-}
+/// Keeps the engine's threads at the priority they were started with, for as long as it lives.
+class PrioritiesLeftAlone {
+public:
+    PrioritiesLeftAlone() { Murvo_VM::our_priority = INT32_MAX; }
+
+private:
+    const Restore<std::atomic<int32_t>> kept_{Murvo_VM::our_priority};
+};
+
+/// Gives the driver back the settings that a machine or a test gave it, which would outlive them.
+class DriverSettingsKept {
+    const Restore<unsigned> rate_{Digitalio::m_sampling_rate}, block_{Digitalio::m_buffer_size},
+        buffers_{Digitalio::m_num_buffers}, dac_{Digitalio::m_dac_n}, adc_{Digitalio::m_adc_n},
+        outputs_{Digitalio::m_num_channels_out}, inputs_{Digitalio::m_num_channels_in};
+    const Restore<bool> blocking_{Digitalio::m_block};
+};
 
 /// A machine that passes its input through.
 void start_pass_through(const Audio_Settings& audio = {.buffer_size = kFrames}) {
@@ -45,8 +60,16 @@ Block pull(Block block) {
     return block;
 }
 
-TEST(HostPull, OverrunsRepeatTheLastBlockUntilTheCountHasFallen) {
-    leave_priorities_alone();
+/// The engine linked into this program, pulled by the test in the place of a host. It is stopped again, and
+/// the host's buffers and priority are given back, when the test ends.
+struct HostPull : testing::Test {
+    const PrioritiesLeftAlone priorities_;
+    const DriverSettingsKept settings_;
+    const Restore<float*> extern_in_{Digitalio::m_extern_in}, extern_out_{Digitalio::m_extern_out};
+    const StopsEngine stops_;
+};
+
+TEST_F(HostPull, OverrunsRepeatTheLastBlockUntilTheCountHasFallen) {
     start_pass_through();
     EXPECT_EQ(pull(ramp(8)), ramp(8));
     for (int i = 0; i < 6; ++i) Digitalio::note_overrun(i % 2);
@@ -59,8 +82,7 @@ TEST(HostPull, OverrunsRepeatTheLastBlockUntilTheCountHasFallen) {
     EXPECT_EQ(g_vm->shreduler().now_system, 2 * kFrames);
 }
 
-TEST(HostPull, AStoppedMachineIsSilentAndTheHostGetsCopies) {
-    leave_priorities_alone();
+TEST_F(HostPull, AStoppedMachineIsSilentAndTheHostGetsCopies) {
     start_pass_through();
     Block in(8), out(8);
     Digitalio::m_extern_in = in.data();
@@ -73,8 +95,7 @@ TEST(HostPull, AStoppedMachineIsSilentAndTheHostGetsCopies) {
     EXPECT_THAT(out, Each(0));
 }
 
-TEST(HostPull, NarrowInputIsNotOverwrittenByTheOutputOfALongCall) {
-    leave_priorities_alone();
+TEST_F(HostPull, NarrowInputIsNotOverwrittenByTheOutputOfALongCall) {
     start_pass_through({.buffer_size = 2, .dac_channels = 4, .adc_channels = 2});
     Block block = ramp(10);
     block.resize(20);
@@ -84,6 +105,10 @@ TEST(HostPull, NarrowInputIsNotOverwrittenByTheOutputOfALongCall) {
 
 TEST(Watchdog, LowersAStalledAudioThreadAndRaisesItAgain) {
     const CapturedOutput output;
+    const Restore level(g_loglevel);
+    const Restore timeout(g_watchdog_timeout);
+    const DriverSettingsKept settings;
+    const StopsEngine stops;
     start_pass_through();
     EM_setlog(LOG_SEVERE);
     EXPECT_FALSE(Digitalio::watchdog_stop());
@@ -118,7 +143,6 @@ TEST(Watchdog, TheClockMovesOnlyWhenItIsUpdated) {
 /// The driver alone, with the test in the place of both the machine and the stream.
 struct Driver : testing::Test {
     void open(bool blocking) {
-        leave_priorities_alone();
         bbq.configure({.buffer_size = kFrames, .blocking = blocking});
         ASSERT_TRUE(bbq.open());
         ASSERT_TRUE(bbq.prepare());
@@ -130,6 +154,8 @@ struct Driver : testing::Test {
         return block;
     }
 
+    const PrioritiesLeftAlone priorities_;
+    const DriverSettingsKept settings_;
     BBQ bbq;
 };
 
@@ -253,6 +279,7 @@ TEST(Devices, ADeviceIsDescribedLineByLine) {
 TEST(Devices, ARealDeviceIsListedAndMustFitTheSettings) {
     const JackServer jack(44100, 256);
     const CapturedOutput output;
+    const DriverSettingsKept settings;
     Digitalio::probe();
     EXPECT_THAT(output.text(), HasSubstr("[murvo]: found 1 device(s) ...\n"
                                          "[murvo]: ------( murvo -- dac1 )---------------\n"

@@ -5,6 +5,7 @@
 #include "host/shell/murvo_console.h"
 #include "support/captured_output.h"
 #include "support/files.h"
+#include "support/restore.h"
 
 namespace murvo::test {
 namespace {
@@ -57,6 +58,8 @@ struct Shell : testing::Test {
 
     void attach_to_nobody() { say("vm @ localhost:" + std::to_string(nobody.port())); }
 
+    const Restore<int> port_{g_port};
+    const RestoreEnvironment temporary_{"TMPDIR"}, home_{"HOME"};
     TempFolder folder;
     CapturedOutput output;
     FakeServer server;

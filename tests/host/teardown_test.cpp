@@ -5,19 +5,29 @@
 
 #include "base/murvo_errmsg.h"
 #include "host/teardown.h"
+#include "support/restore.h"
 
 namespace murvo::test {
 namespace {
 
 using testing::ExitedWithCode;
 
-TEST(Teardown, AnInterruptBeforeTheEngineStartsOnlyExits) {
-    EM_setlog(LOG_INFO);
+/// The handlers' lines are checked whole, and an exit also runs the handlers that earlier tests of this
+/// program left registered, so each death test runs in a fresh copy of the program. The log level is set
+/// quietly, as that copy sets it again.
+struct Teardown : testing::Test {
+    Teardown() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    const Restore<std::atomic<int>> level_{g_loglevel};
+};
+
+TEST_F(Teardown, AnInterruptBeforeTheEngineStartsOnlyExits) {
+    g_loglevel = LOG_INFO;
     EXPECT_EXIT(signal_int(SIGINT), ExitedWithCode(2), testing::Eq("[murvo]: cleaning up...\n"));
 }
 
-TEST(Teardown, ABrokenPipeDetachesOnlyAfterTheClientHasRun) {
-    EM_setlog(LOG_INFO);
+TEST_F(Teardown, ABrokenPipeDetachesOnlyAfterTheClientHasRun) {
+    g_loglevel = LOG_INFO;
     const auto handle = [](bool mode) {
         g_sigpipe_mode = mode;
         signal_pipe(SIGPIPE);
@@ -28,7 +38,7 @@ TEST(Teardown, ABrokenPipeDetachesOnlyAfterTheClientHasRun) {
     EXPECT_EXIT(handle(true), ExitedWithCode(0), "detaching all resources");
 }
 
-TEST(Teardown, ABrokenStandardErrorIsSurvived) {
+TEST_F(Teardown, ABrokenStandardErrorIsSurvived) {
     const auto print_into_nothing = [] {
         int ends[2];
         if (pipe(ends) != 0) return;

@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/jack_server.h"
+#include "support/restore.h"
 #include "support/wait.h"
 
 namespace murvo::test {
@@ -173,6 +174,7 @@ TEST_F(MurvoHost, AnInterruptEndsAnEndlessLoopToo) {
 TEST_F(MurvoHost, WithoutASoundDeviceItNamesTheWayOut) {
     if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
     const JackTurn turn;
+    const RestoreEnvironment server("JACK_DEFAULT_SERVER"), pulse("PULSE_SERVER");
     setenv("JACK_DEFAULT_SERVER", "murvo-no-such-server", true);
     setenv("PULSE_SERVER", "unix:/nowhere", true);
     const auto result = run_program(host({"steady.mz"}));

@@ -6,6 +6,7 @@
 
 #include "host/engine.h"
 #include "host/entry.h"
+#include "support/linked_engine.h"
 #include "support/native_classes.h"
 
 namespace {
@@ -69,7 +70,12 @@ float pull(int blocks) {
     return peak;
 }
 
-TEST(SteadyPatch, OfEveryKindOfUnitNeitherAllocatesNorLocks) {
+/// Each test starts the engine that this program links in.
+struct SteadyPatch : testing::Test {
+    const StopsEngine stops_;
+};
+
+TEST_F(SteadyPatch, OfEveryKindOfUnitNeitherAllocatesNorLocks) {
     ASSERT_EQ(murvomain(kBlock, 44100), 0);
     std::string script = "Noise input;";
     for (const Murvo_Type* type : native_classes()) {
@@ -101,7 +107,7 @@ TEST(SteadyPatch, OfEveryKindOfUnitNeitherAllocatesNorLocks) {
     EXPECT_EQ(g_vm->shreduler().shreds.size(), 2u);
 }
 
-TEST(SteadyPatch, MemoryStaysFlatOverAMillionPasses) {
+TEST_F(SteadyPatch, MemoryStaysFlatOverAMillionPasses) {
     ASSERT_EQ(murvomain(kBlock, 44100), 0);
     ASSERT_EQ(parse_score(R"(
         class Note { string name; int partials[2]; }

@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <random>
 
 #include "host/engine.h"
 #include "host/entry.h"
 #include "support/files.h"
 #include "support/jack_server.h"
+#include "support/linked_engine.h"
 #include "support/native_classes.h"
+#include "support/restore.h"
 
 namespace murvo::test {
 namespace {
@@ -92,12 +95,11 @@ class Extremes : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         // The engine has a complaint about most of these calls. The sanitizers write to the descriptor.
-        stdout = stderr = std::fopen("/dev/null", "w");
+        stdout = stderr = silence_.get();
         ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
         ASSERT_EQ(murvomain(kBlock, 44100), 0);
         ASSERT_EQ(parse_score("new Event => now;"), 0);
     }
-    void TearDown() override { stdout = real_stdout_; }
 
     /// Each argument in turn goes through its extremes, while the others hold a random one of theirs.
     Texts calls_of(const Murvo_Func& func) {
@@ -137,7 +139,9 @@ protected:
     TempFolder folder_;
     /// The MIDI classes find no ports here, without reaching a server that another test starts or ends.
     WithoutJack no_jack_;
-    FILE* real_stdout_ = stdout;
+    const std::unique_ptr<FILE, int (*)(FILE*)> silence_{std::fopen("/dev/null", "w"), std::fclose};
+    const Restore<FILE*> stdout_{stdout}, stderr_{stderr};
+    const StopsEngine stops_;
     std::minstd_rand random_;
 };
 

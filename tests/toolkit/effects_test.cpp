@@ -1,3 +1,4 @@
+#include "support/restore.h"
 #include "toolkit/effects/chorus.h"
 #include "toolkit/effects/echo.h"
 #include "toolkit/effects/kor_rev.h"
@@ -26,6 +27,7 @@ TEST(Reverb, TheFirstEchoComesFromTheShortestPath) {
     EXPECT_THAT(first_arrivals(impulse_response(NRev(), 3000)), IsNear({0, 0.7, 2467, -0.0151263}, 1e-7));
     EXPECT_THAT(first_arrivals(impulse_response(VUQRev(), 3000)), IsNear({0, 0.5, 1777, 0.1225}));
 
+    const test::Restore rate(g_srate);
     Zil::setSampleRate(48000);
     EXPECT_EQ(first_arrivals(impulse_response(KorRev(), 3000))[2], 197);
     EXPECT_EQ(first_arrivals(impulse_response(NRev(), 3000))[2], 2683);

@@ -1,3 +1,4 @@
+#include "support/restore.h"
 #include "toolkit/envelopes/adsr.h"
 #include "toolkit/signals.h"
 
@@ -9,6 +10,8 @@ using testing::ElementsAre;
 /// At 8 frames per second the ramps are short and their steps exact.
 struct Envelopes : testing::Test {
     Envelopes() { Zil::setSampleRate(8); }
+
+    const test::Restore<double> rate_{g_srate};
 };
 
 TEST_F(Envelopes, EveryRampTakesTheSameTimeWhateverItsDistance) {

@@ -29,6 +29,7 @@ double level_near(const Signal& sound, double hz) {
 }
 
 TEST(Shakers, EverySetupSoundsAfterANoteAndStopsAtItsEnd) {
+    seed_random(1);
     EXPECT_EQ(peak(take(Shakers(), 100)), 0);
     for (int setup = 0; setup < kShakerSetups; ++setup) {
         SCOPED_TRACE(shaker_setup(setup).name);
@@ -97,6 +98,7 @@ TEST(Shakers, TheControllersAtTheirMiddleLeaveATambourineAsItIs) {
 
 TEST(Shakers, TheFrequencyControlRetunesTheResonators) {
     const double tuned = 370 * std::pow(1.015, 93 - 64);
+    seed_random(1);
     Shakers can = shaken(kCan);
     const Signal before = take(can, 4000);
     EXPECT_GT(level_near(before, 370), 2 * level_near(before, tuned));

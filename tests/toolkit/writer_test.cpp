@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/byte_order.h"
+#include "support/restore.h"
 #include "support/wait.h"
 #include "toolkit/files/header_reader.h"
 #include "toolkit/files/wv_in.h"
@@ -41,6 +42,7 @@ void expect_counting(const std::string& path, size_t frames) {
 }
 
 TEST_F(Writer, WritesWhatLibsndfileAndTheReaderRead) {
+    const test::Restore rate(g_srate);
     Zil::setSampleRate(48000);
     Signal frames{0, 1, -1, 0.5, 2, -kInfinity, -0.25, 0.001};
     frames.resize(2 * 1500, 0.75);

@@ -1,3 +1,4 @@
+#include "support/restore.h"
 #include "toolkit/instrmnt.h"
 #include "toolkit/signals.h"
 
@@ -7,6 +8,8 @@ namespace {
 using testing::ElementsAre;
 
 TEST(Zil, SettingsIgnoreWhatMakesNoSense) {
+    const test::Restore rate(g_srate);
+    const test::AtEnd path([kept = Zil::rawwavePath()] { Zil::setRawwavePath(kept); });
     Zil::setSampleRate(48000);
     for (double rate : {0.0, -1.0, kNaN}) Zil::setSampleRate(rate);
     EXPECT_EQ(Zil::sampleRate(), 48000);

@@ -40,6 +40,7 @@ bool animals_query(Murvo_DL_Query*) {
 }
 
 TEST(Binding, OneStateServesTheWholeAncestryAndDiesWithItsObject) {
+    g_events.clear();
     Machine machine({.halt = false}, animals_query);
     machine.spork(R"(
         class Puppy extends Dog { 2 => age; }

@@ -3,8 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include "base/sample_rate.h"
 #include "compiler/murvo_compile.h"
 #include "support/captured_output.h"
+#include "support/restore.h"
 #include "ugen/ugen_osc.h"
 #include "ugen/ugen_xxx.h"
 #include "vm/murvo_vm.h"
@@ -30,6 +32,10 @@ struct Recording_IO : Frame_IO {
 };
 
 struct Machine {
+    /// The machine sets the engine's rate and block size; they are given back when it goes.
+    const Restore<double> rate_{g_srate};
+    const Restore<unsigned> block_{g_buffer_size};
+
     /// In blocking mode the test calls `vm.run()` itself.
     explicit Machine(const Murvo_VM::Settings& settings = {.halt = false}, dl_query_fn module = nullptr) {
         EXPECT_TRUE(vm.initialize(settings));

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "base/murvo_errmsg.h"
+#include "support/restore.h"
 
 namespace murvo::test {
 namespace {
@@ -234,16 +235,22 @@ TEST(Messages, AreAnsweredOnRequestAndRefusedWhenTheQueueIsFull) {
 }
 
 TEST(Objects, LosingALockedOneStopsTheProcess) {
-    const auto lose = [] { make_ref<Murvo_Object>()->lock(); };
+    // The locks are in effect from the start of a machine to its shut-down, which may have come before.
+    const auto lose = [] {
+        Murvo_VM_Object::lock_all();
+        make_ref<Murvo_Object>()->lock();
+    };
     EXPECT_DEATH(lose(), "internal error: releasing locked VM object!");
 }
 
 TEST(Objects, AreLoggedAtTheFinestLevels) {
     Machine machine;
     machine.spork("Event e;");
-    EM_setlog(LOG_ALL);
-    machine.vm.run(1);
-    EM_setlog(LOG_CORE);
+    {
+        const Restore level(g_loglevel);
+        EM_setlog(LOG_ALL);
+        machine.vm.run(1);
+    }
     EXPECT_THAT(machine.captured.text(), HasSubstr("adding 'Murvo_Event' (0x"));
     EXPECT_THAT(machine.captured.text(), HasSubstr("freeing 'Murvo_VM_Shred' (0x"));
 }

@@ -33,6 +33,12 @@ public:
         thread_.wait();
     }
 
+    void rearm() {
+        const std::scoped_lock lock(thread_mutex_);
+        thread_.wait();
+        launched_ = false;
+    }
+
     XMutex mutex;
     std::condition_variable_any prompted;
     std::optional<std::string> prompt;  ///< Set from a prompt until its line has been delivered.
@@ -126,6 +132,10 @@ std::string LineEvent::getLine() {
 
 void console_input_detach() {
     LineReader::instance().stop();
+}
+
+void console_input_attach() {
+    LineReader::instance().rearm();
 }
 
 }  // namespace murvo

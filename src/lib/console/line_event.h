@@ -32,7 +32,10 @@ private:
     std::deque<std::string> lines_;  ///< Guarded by the reader's mutex.
 };
 
-/// Ends the reading thread for good, even in the middle of a line. Any thread may call it.
+/// Ends the reading thread for the rest of the engine's life, even in the middle of a line. Any thread may
+/// call it.
 void console_input_detach();
+/// Lets the first listener of a new engine start the thread again, as the thread is one for each engine.
+void console_input_attach();
 
 }  // namespace murvo

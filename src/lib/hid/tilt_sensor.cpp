@@ -107,6 +107,8 @@ bool TiltSensor_detect() {
 void TiltSensor_quit() {
     EM_log(LOG_FINE, "quiting SMS bridge...");
     SMSManager::shutdown();
+    // The reading goes with the connection, or the next open would show it until its first poll.
+    SMSManager::x = SMSManager::y = SMSManager::z = 0;
     TiltSensor_data = {};
 }
 
