@@ -136,6 +136,18 @@ void EM_newline() {
     g_line_starts.push_back(EM_tokPos);
 }
 
+EM_Place EM_save_place() {
+    return {g_lasterror, g_file_name, g_line_starts, EM_lineNum, EM_tokPos};
+}
+
+void EM_restore_place(EM_Place place) {
+    remember(place.last_error);
+    g_file_name = std::move(place.file_name);
+    g_line_starts = std::move(place.line_starts);
+    EM_lineNum = place.line_num;
+    EM_tokPos = place.tok_pos;
+}
+
 const char* mini(const char* path) {
     const size_t separator = std::string_view(path).find_last_of("/\\");
     if (separator == std::string_view::npos || separator == 0) return path;

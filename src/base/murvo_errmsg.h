@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace murvo {
 
@@ -71,6 +72,15 @@ void EM_reset(std::string_view file_name);
 void EM_change_file(std::string_view file_name);
 /// Records a line end at `EM_tokPos`.
 void EM_newline();
+
+/// A thread's source position and last error, which work that moves to another thread takes along.
+struct EM_Place {
+    std::string last_error, file_name;
+    std::vector<int> line_starts;
+    int line_num = 1, tok_pos = 0;
+};
+EM_Place EM_save_place();
+void EM_restore_place(EM_Place place);
 
 /// The base name of a path.
 const char* mini(const char* path);

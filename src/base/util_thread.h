@@ -49,4 +49,14 @@ private:
     std::jthread thread_;
 };
 
+/// Runs `work`, which must not throw, on a thread of its own whose stack holds `stack_bytes`, and waits for
+/// it. The caller's error reporting place goes with the work and comes back, as if the caller had done it.
+/// False, with nothing done, when the system has no such thread to give.
+bool run_on_own_stack(size_t stack_bytes, const std::function<void()>& work);
+
+/// For work that `run_on_own_stack` runs: does `step`, which must not throw, on the thread that waits for the
+/// work, and returns its result. That is for what belongs to the waiting thread, such as a lock that it
+/// releases later. Anywhere else `step` is simply done.
+bool on_waiting_thread(const std::function<bool()>& step);
+
 }  // namespace murvo

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/murvo_errmsg.h"
+#include "base/util_thread.h"
 #include "compiler/murvo_emit.h"
 #include "compiler/murvo_import.h"
 #include "compiler/type_engine.h"
@@ -13,6 +14,11 @@
 
 namespace murvo {
 namespace {
+
+/// The passes recurse over a text's nesting, so the compile runs on a stack of its own, whatever stack the
+/// caller's thread has. The deepest nesting that the parser accepts takes under 1 MB of it, or 11 MB in a
+/// sanitized build. Below 40 MB the C library keeps a thread's stack for the next one.
+constexpr size_t kCompileStackBytes = 32 << 20;
 
 /// Keeps a context loaded. Whatever has not been committed by the end is rolled back, even if an exception
 /// has cut a pass short in the middle of a class.
@@ -99,15 +105,23 @@ void Murvo_Compiler::set_auto_depend(bool automatic) {
 
 bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
                         const std::function<bool()>& may_commit) {
-    try {
-        return env && (auto_depend_ ? do_auto_depend(file_name, text, may_commit)
-                                    : do_normal(file_name, text, may_commit));
-    } catch (const std::exception&) {
-        // The passes throw nothing of their own, so this is the library running out of room.
-        code_ = nullptr;
-        EM_error2(0, "out of memory!");
-        return false;
-    }
+    // The caller's question may take a lock that the caller itself releases later.
+    std::function<bool()> asked_there;
+    if (may_commit) asked_there = [&] { return on_waiting_thread(may_commit); };
+    bool compiled = false, exhausted = false;
+    const auto compile = [&] {
+        try {
+            compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, asked_there)
+                                            : do_normal(file_name, text, asked_there));
+        } catch (const std::exception&) {
+            // The passes throw nothing of their own, so this is the library running out of room.
+            exhausted = true;
+        }
+    };
+    if (run_on_own_stack(kCompileStackBytes, compile) && !exhausted) return compiled;
+    code_ = nullptr;
+    EM_error2(0, "out of memory!");
+    return false;
 }
 
 bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text,

@@ -22,4 +22,56 @@ bool verify_array(const a_Array_Sub_& array) {
     return false;
 }
 
+a_Exp* chain_link(a_Exp_& exp) {
+    switch (exp.s_type) {
+    case ae_exp_binary: {
+        auto& binary = exp.as<a_Exp_Binary_>();
+        if (binary.lhs) return &binary.lhs;
+        return binary.meaning == BinaryMeaning::Call && binary.args.size() == 1 ? &binary.args.front()
+                                                                                : nullptr;
+    }
+    case ae_exp_cast: return &exp.as<a_Exp_Cast_>().exp;
+    case ae_exp_postfix: return &exp.as<a_Exp_Postfix_>().exp;
+    case ae_exp_dur: return &exp.as<a_Exp_Dur_>().base;
+    case ae_exp_array: return &exp.as<a_Exp_Array_>().base;
+    case ae_exp_func_call: return &exp.as<a_Exp_Func_Call_>().func;
+    case ae_exp_dot_member: return &exp.as<a_Exp_Dot_Member_>().base;
+    default: return nullptr;
+    }
+}
+
+void Free_Exp::operator()(a_Exp_* exp) const {
+    while (exp) {
+        a_Exp* link = chain_link(*exp);
+        a_Exp_* next = link ? link->release() : nullptr;
+        delete exp;
+        exp = next;
+    }
+}
+
+a_Class_Def_::~a_Class_Def_() {
+    std::vector<a_Class_Def> inner;
+    const auto take_inner = [&](std::vector<a_Section_>& body) {
+        for (a_Section_& section : body) {
+            auto* def = std::get_if<a_Class_Def>(&section);
+            if (def && *def) inner.push_back(std::move(*def));
+        }
+    };
+    take_inner(body);
+    while (!inner.empty()) {
+        const a_Class_Def def = std::move(inner.back());
+        inner.pop_back();
+        take_inner(def->body);
+    }
+}
+
+void Free_Stmt::operator()(a_Stmt_* stmt) const {
+    while (stmt) {
+        auto* branch = stmt->try_as<a_Stmt_If_>();
+        a_Stmt_* next = branch ? branch->else_body.release() : nullptr;
+        delete stmt;
+        stmt = next;
+    }
+}
+
 }  // namespace murvo

@@ -9,7 +9,9 @@
 //    branches as well.
 #pragma once
 
+#include <array>
 #include <cassert>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +23,11 @@
 
 namespace murvo {
 
-/// No tree and no line of ancestors is deeper, so whatever recurses over them fits on a small thread's stack.
-inline constexpr int kMaxDepth = 500;
+/// The most levels of nesting that a text may have (brackets, blocks, statements in statements, classes,
+/// prefix operators and conditionals), and the most ancestors that a class may have. The passes recurse over
+/// these on the compiler's own stack. Chains are not nesting: operators that group to the left, member
+/// accesses, calls and subscripts one after another, `else if` and lists are walked in loops, at any length.
+inline constexpr int kMaxDepth = 1000;
 
 /// The root of a family of records, each of which names its own `kType`.
 template <class Tag>
@@ -93,7 +98,14 @@ struct a_Exp_ : a_Node_<ae_Exp_Type> {
     /// The implicit conversion, if any.
     Murvo_Type* cast_to = nullptr;
 };
-using a_Exp = std::unique_ptr<a_Exp_>;
+/// Frees a chain of expressions one link after another, so that a long chain does not recurse.
+struct Free_Exp {
+    Free_Exp() = default;
+    template <class Record>
+    Free_Exp(std::default_delete<Record>) {}
+    void operator()(a_Exp_* exp) const;
+};
+using a_Exp = std::unique_ptr<a_Exp_, Free_Exp>;
 using a_Exp_List = std::vector<a_Exp>;
 
 // ---- Statements ----
@@ -115,8 +127,15 @@ enum ae_Stmt_Type {
 };
 
 using a_Stmt_ = a_Node_<ae_Stmt_Type>;
+/// Frees an `else if` chain one branch after another.
+struct Free_Stmt {
+    Free_Stmt() = default;
+    template <class Record>
+    Free_Stmt(std::default_delete<Record>) {}
+    void operator()(a_Stmt_* stmt) const;
+};
 /// Null for the empty statement, wherever it stands.
-using a_Stmt = std::unique_ptr<a_Stmt_>;
+using a_Stmt = std::unique_ptr<a_Stmt_, Free_Stmt>;
 using a_Stmt_List = std::vector<a_Stmt>;
 
 // ---- Names, brackets and declared types ----
@@ -407,6 +426,9 @@ struct a_Class_Ext_ {
 };
 
 struct a_Class_Def_ {
+    /// Frees the classes inside one after another: a kept tree may be freed on a thread with a small stack.
+    ~a_Class_Def_();
+
     ae_Keyword decl = ae_key_private;
     /// Only the first name counts.
     a_Id_List_ name;
@@ -448,5 +470,40 @@ bool for_each_section(Sections& sections, te_HowMuch how_much, OnStatements on_s
 
 /// Reports what the parser found wrong with the brackets, if anything.
 bool verify_array(const a_Array_Sub_& array);
+
+/// The operand through which a chain goes on: the first operand of a binary operator, a cast, a duration or a
+/// postfix operator, the base of a member access or a subscript, or what a call calls. Once the checker has
+/// made a binary expression a call, its chain goes on through the call's only argument. Null for the other
+/// kinds of expression, and where a chain ends.
+a_Exp* chain_link(a_Exp_& exp);
+
+/// Walks a chain without recursion. `enter` runs on each link from the outermost inwards and returns the
+/// next link, or nothing where the chain ends, the last link having been dealt with whole. Then `leave` runs
+/// on each of the others from the innermost outwards. A link stays where it is while the walk lasts, so one
+/// link may point into another.
+template <class Link, class Enter, class Leave>
+void walk_chain(Link outermost, Enter enter, Leave leave) {
+    std::optional<Link> next = enter(outermost);
+    if (!next) return;
+    // Most chains are short, and take no memory of their own.
+    constexpr size_t kNear = 8;
+    std::array<std::optional<Link>, kNear> near;
+    std::optional<std::deque<Link>> far;
+    size_t count = 0;
+    const auto link = [&](size_t index) -> Link& {
+        return index < kNear ? *near[index] : (*far)[index - kNear];
+    };
+    do {
+        if (count < kNear) {
+            near[count].emplace(std::move(*next));
+        } else {
+            if (!far) far.emplace();
+            far->push_back(std::move(*next));
+        }
+        next = enter(link(count++));
+    } while (next);
+    for (size_t index = count - 1; index-- > 0;) leave(link(index));
+    leave(outermost);
+}
 
 }  // namespace murvo

@@ -105,23 +105,43 @@ private:
     static inline Murvo_Env* our_instance = nullptr;
 };
 
-/// Keeps a block open in the current namespace for as long as it lives.
+/// Keeps a block open in the current namespace for as long as it lives, and any that it opens inside it.
 class OpenBlock {
 public:
-    explicit OpenBlock(Murvo_Env& env) : env_(env), values_(env.curr->value_scope) {
-        values_.push();
-        ++env_.class_scope_depth;
-    }
+    explicit OpenBlock(Murvo_Env& env) : env_(env), values_(env.curr->value_scope) { open_inner(); }
     OpenBlock(const OpenBlock&) = delete;
     ~OpenBlock() {
-        values_.pop();
-        --env_.class_scope_depth;
+        for (; opened_ > 0; --opened_) {
+            values_.pop();
+            --env_.class_scope_depth;
+        }
+    }
+
+    void open_inner() {
+        values_.push();
+        ++env_.class_scope_depth;
+        ++opened_;
     }
 
 private:
     Murvo_Env& env_;
     Murvo_Scope<Murvo_Value>& values_;
+    int opened_ = 0;
 };
+
+/// Takes an `else if` chain in a loop, each branch after the first in a block inside that of the branch
+/// before it, as if the chain were nested. Ends at the first branch for which `branch` fails, and else
+/// returns what `last` makes of the final `else`, which may be null.
+template <class Branch, class Last>
+bool for_each_branch(Murvo_Env& env, a_Stmt_If_& first, Branch branch, Last last) {
+    std::optional<OpenBlock> inner;
+    for (a_Stmt_If_* current = &first;; inner ? inner->open_inner() : (void)inner.emplace(env)) {
+        if (!branch(*current)) return false;
+        a_Stmt_* otherwise = current->else_body.get();
+        if (!otherwise || otherwise->s_type != ae_stmt_if) return last(otherwise);
+        current = &otherwise->as<a_Stmt_If_>();
+    }
+}
 
 std::unique_ptr<Murvo_Context> type_engine_make_context(a_Program tree, std::string_view file_name);
 void type_engine_load_context(Murvo_Env& env, Murvo_Context& context);

@@ -23,7 +23,7 @@ a_Program murvo_parse(std::string_view file_name, std::string_view text) {
     try {
         return Parser(text).program();
     } catch (const Parser::Error& error) {
-        EM_error(EM_tokPos, "%s", error.message);
+        EM_error(error.position, "%s", error.message);
         return nullptr;
     }
 }

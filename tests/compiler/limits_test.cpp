@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
 
 #include "base/murvo_errmsg.h"
 #include "base/util_string.h"
@@ -11,12 +13,8 @@
 namespace murvo::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
-constexpr size_t kStackBytes = 8 << 20;
-#else
-/// What a host's audio thread may have, less room for the host itself.
-constexpr size_t kStackBytes = 384 << 10;
-#endif
+/// A host may compile on a thread with no more stack than this.
+constexpr size_t kStackBytes = 64 << 10;
 
 void on_small_stack(std::function<void()> work) {
     pthread_attr_t attributes;
@@ -49,51 +47,131 @@ struct Shape {
     }
 };
 
-TEST(Limits, TheDeepestTextOfEachShapeCompilesOnASmallStack) {
-    const Shape shapes[] = {
-        {"", "1", "+1"},
-        {"", "1", "&&1"},
-        {"", "1", "=>f"},
-        {"", "1", "$int"},
-        {"", "c", ".next"},
-        {"", "mzout", "<=1"},
-        {"-!", "1"},
-        {"(", "1", ")"},
-        {"1+(", "1", ")"},
-        {"(", "1", "+1+1+1)"},
-        {"f(", "1", ")"},
-        {"a[", "0", "]"},
-        {"[", "1", "]"},
-        {"#(", "1", ",1).re"},
-        {"<<<", "1", " >>>"},
-        {"x?x:", "x"},
-        {"(int v@[", "1", "]).size()"},
-        {"(new int[", "1", "]).size()"},
-        {"", "int grid", "[1]"},
-        {"{", "", "}"},
-        {"if(x);else ", ""},
-        {"for(;x;)", ""},
-        {"do ", ";", "while(x);"},
-        {"class N@{", "", "}"},
-        {"class C^ extends C@{;} C^ c^;", ""},
+/// Each repetition of `opening` and of `closing` opens a level of nesting at the token after each "|". In
+/// them
+/// "@" stands for the count.
+struct Nesting {
+    std::string opening, core, closing = "", end = ";";
+
+    int levels_per_repetition() const { return int(std::ranges::count(opening + closing, '|')); }
+
+    /// Fills `marks` with the position in the text of each "|".
+    std::string text(int count, std::vector<int>& marks) const {
+        std::string all = "int x, a[1]; fun int f(int n) { return n; } ";
+        const auto repeat = [&](const std::string& piece) {
+            for (int i = 0; i < count; ++i) {
+                for (const char c : piece) {
+                    if (c == '|') {
+                        marks.push_back(int(all.size()) + 1);
+                    } else {
+                        all += c == '@' ? itoa(i) : std::string(1, c);
+                    }
+                }
+            }
+        };
+        repeat(opening);
+        all += core;
+        repeat(closing);
+        return all + end;
+    }
+};
+
+TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
+    const Nesting shapes[] = {
+        {"|(", "1", ")"},
+        {"1+|(", "1", ")"},
+        {"f|(", "1", ")"},
+        {"a|[", "0", "]"},
+        {"|[", "1", "]"},
+        {"|#(", "1", ",1).re"},
+        {"|<<<", "1", " >>>"},
+        {"x|?x:", "x"},
+        {"|- ", "1"},
+        {"|!", "1"},
+        {"|(int v@|[", "1", "]).size()"},
+        {"|(|new int|[", "1", "]).size()"},
+        {"", "int grid", "|[1]"},
+        {"|{", "", "}"},
+        {"|if(x){", "", "}"},
+        {"|for(;x;)", ""},
+        {"|do ", ";", "while(x);"},
+        {"|class N@{", "", "}"},
     };
     Machine machine;
     on_small_stack([&] {
-        for (const Shape& shape : shapes) {
-            const auto compiles = [&](int count) {
-                if (machine.compiler.go("t", shape.text(count))) return true;
-                EXPECT_THAT(EM_lasterror(), testing::EndsWith("memory exhausted")) << shape.text(2);
-                return false;
-            };
-            int fits = 50, too_deep = 2 * kMaxDepth;
-            EXPECT_TRUE(compiles(fits)) << shape.text(2);
-            EXPECT_FALSE(compiles(20 * kMaxDepth)) << shape.text(2);
-            while (too_deep - fits > 1) {
-                const int middle = (fits + too_deep) / 2;
-                (compiles(middle) ? fits : too_deep) = middle;
+        for (const Nesting& shape : shapes) {
+            std::vector<int> marks;
+            const int deepest = kMaxDepth / shape.levels_per_repetition();
+            EXPECT_TRUE(machine.compiler.go("t", shape.text(deepest, marks))) << shape.opening;
+            for (const int count : {deepest + 1, 10 * deepest}) {
+                marks.clear();
+                EXPECT_FALSE(machine.compiler.go("t", shape.text(count, marks))) << shape.opening;
+                EXPECT_EQ(EM_lasterror(), format("[t]:line(1).char(%d): memory exhausted", marks[kMaxDepth]))
+                    << shape.opening << count;
             }
         }
     });
+}
+
+TEST(Limits, AClassHasAtMostAsManyAncestorsAsTheLimit) {
+    const Shape lineage{"class C^ extends C@{;} C^ c^;", ""};
+    Machine machine;
+    on_small_stack([&] {
+        // The last class has its parents and Object above it.
+        EXPECT_TRUE(machine.compiler.go("t", lineage.text(kMaxDepth - 1)));
+        EXPECT_FALSE(machine.compiler.go("t", lineage.text(kMaxDepth)));
+        EXPECT_STREQ(EM_lasterror(), "[t]:line(1): memory exhausted");
+    });
+}
+
+/// The text of `count` pieces, each made by `piece` from its index.
+std::string pieces(int count, const std::function<std::string(int)>& piece) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += piece(i);
+    return all;
+}
+
+std::string repeated(int count, const std::string& piece) {
+    return pieces(count, [&](int) { return piece; });
+}
+
+TEST(Limits, ChainsOfAnyLengthCompileOnASmallStackAndRun) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"19999 => int x; if (x == 0) <<< 0 >>>;" +
+             pieces(20000, [](int i) { return format(" else if (x == %d) <<< %d >>>;", i, i); }),
+         "19999 :(int)"},
+        {"<<< 1" + repeated(99999, " + 1") + " >>>;", "100000 :(int)"},
+        {"0 => int n;" + repeated(100000, " n++;") + " <<< n >>>;", "100000 :(int)"},
+        {"<<< 1" + repeated(50000, " && 1") + " >>>;", "1 :(int)"},
+        {"49999 => int x; if (x == 0" + pieces(50000, [](int i) { return format(" || x == %d", i); }) +
+             ") <<< 2 >>>;",
+         "2 :(int)"},
+        {"1 => int x; if (x" + repeated(50000, " && x") + ") <<< 3 >>>;", "3 :(int)"},
+        {"<<< 7" + repeated(25000, " $ float $ int") + " >>>;", "7 :(int)"},
+        {"fun int f(int n) { return n + 1; } 0" + repeated(50000, " => f") + " => int r; <<< r >>>;",
+         "50000 :(int)"},
+        // The cycles are broken at the end, or they would never be freed.
+        {"class C { C @ next; } C c; c @=> c.next; <<< c" + repeated(50000, ".next") +
+             " == c >>>; null @=> c.next;",
+         "1 :(int)"},
+        {"class K { int n; fun K g() { n++; return this; } } K k; k" + repeated(50000, ".g()") +
+             "; <<< k.n >>>;",
+         "50000 :(int)"},
+        {"class L { L @ next[1]; fun L self() { return this; } } L l; l @=> l.next[0]; <<< l" +
+             repeated(20000, ".self().next[0]") + " == l >>>; null @=> l.next[0];",
+         "1 :(int)"},
+        {"mzout <= 1" + repeated(4999, " <= 1") + " <= IO.newline();", std::string(5000, '1')},
+    };
+    for (const auto& [text, printed] : cases) {
+        Machine machine;
+        Murvo_VM_Code* code = nullptr;
+        on_small_stack([&] { code = machine.compiler.go("t", text) ? machine.compiler.output() : nullptr; });
+        ASSERT_TRUE(code) << text.substr(0, 80);
+        machine.lines();
+        machine.vm.spork(*code, nullptr);
+        machine.vm.run(1);
+        EXPECT_THAT(machine.lines(), testing::ElementsAre(printed)) << text.substr(0, 80);
+    }
 }
 
 TEST(Limits, CompileTimeGrowsLinearlyWithAFlatText) {

@@ -6,17 +6,34 @@ namespace {
 
 using enum Opcode;
 
+/// The object of a member function that the call reaches through a member access. Null for a static
+/// function, and where the object is `this`.
+const a_Exp_* object_of(const Murvo_Func& func, const a_Exp_& callee) {
+    const auto* member = callee.try_as<a_Exp_Dot_Member_>();
+    return func.is_member && member ? member->base.get() : nullptr;
+}
+
+/// Leaves [this][function] above the arguments, with the object of the call, if it has one, on top already.
+void emit_function(Murvo_Emitter& emit, const Murvo_Func& func, const a_Exp_& callee) {
+    if (!func.is_member) {
+        emit.code->append({.opcode = Dot_Static_Func, .b = {.record = &func}});
+        return;
+    }
+    if (!object_of(func, callee)) emit.code->push_this();
+    emit.code->append({.opcode = Dot_Member_Func, .a = static_cast<int32_t>(func.vt_index)});
+}
+
+/// Leaves [this][function] above the arguments.
+void emit_object_and_function(Murvo_Emitter& emit, const Murvo_Func& func, const a_Exp_& callee) {
+    if (const a_Exp_* object = object_of(func, callee)) emit_engine_emit_exp(emit, *object);
+    emit_function(emit, func, callee);
+}
+
 /// Leaves [arguments][this][function], and returns the slots that the arguments take.
 uint32_t emit_engine_emit_func_args(Murvo_Emitter& emit, const Murvo_Func& func, const a_Exp_& callee,
                                     const a_Exp_List& args) {
     const uint32_t slots = emit_engine_emit_exp(emit, args);
-    if (!func.is_member) {
-        emit.code->append({.opcode = Dot_Static_Func, .b = {.record = &func}});
-        return slots;
-    }
-    const auto* member = callee.try_as<a_Exp_Dot_Member_>();
-    member ? emit_engine_emit_exp(emit, *member->base) : emit.code->push_this();
-    emit.code->append({.opcode = Dot_Member_Func, .a = static_cast<int32_t>(func.vt_index)});
+    emit_object_and_function(emit, func, callee);
     return slots;
 }
 
@@ -46,6 +63,28 @@ void emit_engine_pre_constructor_array(Murvo_Emitter& emit, const Murvo_Type& el
 void emit_engine_emit_exp_func_call(Murvo_Emitter& emit, const Murvo_Func& func, const a_Exp_& callee,
                                     const a_Exp_List& args) {
     emit_call(*emit.code, func, emit_engine_emit_func_args(emit, func, callee, args));
+}
+
+void emit_call_after_arguments(Murvo_Emitter& emit, const Murvo_Func& func, const a_Exp_& callee,
+                               uint32_t arg_slots) {
+    emit_object_and_function(emit, func, callee);
+    emit_call(*emit.code, func, arg_slots);
+}
+
+/// The object of a call comes after its arguments, and a chain goes on through it.
+const a_Exp_* emit_call_up_to_operand(Murvo_Emitter& emit, Emitting& link) {
+    const auto& call = link.exp->as<a_Exp_Func_Call_>();
+    link.arg_slots = emit_engine_emit_exp(emit, call.args);
+    if (const a_Exp_* object = object_of(*call.mz_func, *call.func)) return object;
+    emit_function(emit, *call.mz_func, *call.func);
+    emit_call(*emit.code, *call.mz_func, link.arg_slots);
+    return nullptr;
+}
+
+void emit_call_after_operand(Murvo_Emitter& emit, const Emitting& link) {
+    const auto& call = link.exp->as<a_Exp_Func_Call_>();
+    emit_function(emit, *call.mz_func, *call.func);
+    emit_call(*emit.code, *call.mz_func, link.arg_slots);
 }
 
 /// The parent evaluates the operands of the call. The new shred starts with them, makes the call and ends.

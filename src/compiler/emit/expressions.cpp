@@ -73,18 +73,16 @@ void emit_engine_emit_exp_primary(Murvo_Emitter& emit, const a_Exp_Primary_& pri
 }
 
 /// `++` and `--`, which the checker also lets through for floats.
-void emit_step(Murvo_Emitter& emit, const a_Exp_& operand, Opcode opcode, const char* description) {
-    if (operand.type->kind() != Kind::Int) {
-        throw Emit_Error{operand.line, format("internal error: unhandled type '%s' for %s operator",
-                                              operand.type->str().c_str(), description)};
-    }
-    emit_engine_emit_exp(emit, operand);
-    emit.code->append(opcode);
+void require_int_step(const a_Exp_& operand, const char* description) {
+    if (operand.type->kind() == Kind::Int) return;
+    throw Emit_Error{operand.line, format("internal error: unhandled type '%s' for %s operator",
+                                          operand.type->str().c_str(), description)};
 }
 
-void emit_engine_emit_exp_postfix(Murvo_Emitter& emit, const a_Exp_Postfix_& postfix) {
-    postfix.op == ae_op_plusplus ? emit_step(emit, *postfix.exp, PostInc_int, "post '++'")
-                                 : emit_step(emit, *postfix.exp, PostDec_int, "post '--'");
+void emit_step(Murvo_Emitter& emit, const a_Exp_& operand, Opcode opcode, const char* description) {
+    require_int_step(operand, description);
+    emit_engine_emit_exp(emit, operand);
+    emit.code->append(opcode);
 }
 
 void emit_engine_emit_exp_unary(Murvo_Emitter& emit, const a_Exp_Unary_& unary) {
@@ -105,17 +103,6 @@ void emit_engine_emit_exp_unary(Murvo_Emitter& emit, const a_Exp_Unary_& unary) 
     }
 }
 
-void emit_engine_emit_exp_cast(Murvo_Emitter& emit, const a_Exp_Cast_& cast) {
-    emit_engine_emit_exp(emit, *cast.exp);
-    emit_engine_emit_cast(emit, cast.type, cast.exp->result_type());
-}
-
-void emit_engine_emit_exp_dur(Murvo_Emitter& emit, const a_Exp_Dur_& dur) {
-    emit_engine_emit_exp(emit, *dur.base);
-    emit_engine_emit_exp(emit, *dur.unit);
-    emit.code->append(Times_double);
-}
-
 void emit_engine_emit_exp_if(Murvo_Emitter& emit, const a_Exp_If_& choice) {
     Murvo_Code& code = *emit.code;
     Jumps otherwise;
@@ -129,36 +116,89 @@ void emit_engine_emit_exp_if(Murvo_Emitter& emit, const a_Exp_If_& choice) {
     code.set_target(exit, code.here());
 }
 
-void emit_unconverted(Murvo_Emitter& emit, const a_Exp_& exp) {
+/// An expression that is no link of a chain, whole but for its conversion.
+void emit_single(Murvo_Emitter& emit, const a_Exp_& exp) {
     switch (exp.s_type) {
-    case ae_exp_binary: return emit_engine_emit_exp_binary(emit, exp.as<a_Exp_Binary_>());
     case ae_exp_unary: return emit_engine_emit_exp_unary(emit, exp.as<a_Exp_Unary_>());
-    case ae_exp_cast: return emit_engine_emit_exp_cast(emit, exp.as<a_Exp_Cast_>());
-    case ae_exp_postfix: return emit_engine_emit_exp_postfix(emit, exp.as<a_Exp_Postfix_>());
-    case ae_exp_dur: return emit_engine_emit_exp_dur(emit, exp.as<a_Exp_Dur_>());
     case ae_exp_primary: return emit_engine_emit_exp_primary(emit, exp.as<a_Exp_Primary_>());
-    case ae_exp_array: return emit_engine_emit_exp_array(emit, exp.as<a_Exp_Array_>());
-    case ae_exp_dot_member: return emit_engine_emit_exp_dot_member(emit, exp.as<a_Exp_Dot_Member_>());
     case ae_exp_if: return emit_engine_emit_exp_if(emit, exp.as<a_Exp_If_>());
     case ae_exp_decl: return emit_engine_emit_exp_decl(emit, exp.as<a_Exp_Decl_>());
-    case ae_exp_func_call: {
-        const auto& call = exp.as<a_Exp_Func_Call_>();
-        return emit_engine_emit_exp_func_call(emit, *call.mz_func, *call.func, call.args);
-    }
     default:
         throw Emit_Error{exp.line, format("internal error: unhandled expression type '%i'...", exp.s_type)};
     }
 }
 
+/// Emits what comes before the operand by which a chain goes on, and returns that operand. Emits any other
+/// expression whole and returns null.
+const a_Exp_* emit_up_to_operand(Murvo_Emitter& emit, Emitting& link) {
+    const a_Exp_& exp = *link.exp;
+    link.depth_before = emit.code->operands().depth;
+    switch (exp.s_type) {
+    case ae_exp_binary: return emit_binary_up_to_operand(emit, exp.as<a_Exp_Binary_>());
+    case ae_exp_cast: return exp.as<a_Exp_Cast_>().exp.get();
+    case ae_exp_postfix: {
+        const auto& postfix = exp.as<a_Exp_Postfix_>();
+        require_int_step(*postfix.exp, postfix.op == ae_op_plusplus ? "post '++'" : "post '--'");
+        return postfix.exp.get();
+    }
+    case ae_exp_dur: return exp.as<a_Exp_Dur_>().base.get();
+    case ae_exp_array: return exp.as<a_Exp_Array_>().base.get();
+    case ae_exp_dot_member: return emit_member_up_to_operand(emit, exp.as<a_Exp_Dot_Member_>());
+    case ae_exp_func_call: return emit_call_up_to_operand(emit, link);
+    default: emit_single(emit, exp); return nullptr;
+    }
+}
+
+void emit_after_operand(Murvo_Emitter& emit, const Emitting& link) {
+    const a_Exp_& exp = *link.exp;
+    switch (exp.s_type) {
+    case ae_exp_binary: return emit_binary_after_operand(emit, link);
+    case ae_exp_cast: {
+        const auto& cast = exp.as<a_Exp_Cast_>();
+        return emit_engine_emit_cast(emit, cast.type, cast.exp->result_type());
+    }
+    case ae_exp_postfix:
+        emit.code->append(exp.as<a_Exp_Postfix_>().op == ae_op_plusplus ? PostInc_int : PostDec_int);
+        return;
+    case ae_exp_dur:
+        emit_engine_emit_exp(emit, *exp.as<a_Exp_Dur_>().unit);
+        emit.code->append(Times_double);
+        return;
+    case ae_exp_array: return emit_element_after_operand(emit, exp.as<a_Exp_Array_>());
+    case ae_exp_dot_member: return emit_member_after_operand(emit, exp.as<a_Exp_Dot_Member_>());
+    case ae_exp_func_call: return emit_call_after_operand(emit, link);
+    default: return;
+    }
+}
+
+void emit_conversion(Murvo_Emitter& emit, const a_Exp_& exp) {
+    if (exp.cast_to) emit_engine_emit_cast(emit, exp.cast_to, exp.type);
+}
+
+/// An int literal where a float is wanted becomes a float constant. False for any other expression.
+bool emit_float_literal(Murvo_Emitter& emit, const a_Exp_& exp) {
+    const auto* primary = exp.try_as<a_Exp_Primary_>();
+    if (!primary || primary->p_type != ae_primary_num || exp.result_type()->kind() != Kind::Float)
+        return false;
+    emit_constant(emit, static_cast<double>(primary->num));
+    return true;
+}
+
 }  // namespace
 
 void emit_engine_emit_exp(Murvo_Emitter& emit, const a_Exp_& exp) {
-    const auto* primary = exp.try_as<a_Exp_Primary_>();
-    if (primary && primary->p_type == ae_primary_num && exp.result_type()->kind() == Kind::Float) {
-        return emit_constant(emit, static_cast<double>(primary->num));
-    }
-    emit_unconverted(emit, exp);
-    if (exp.cast_to) emit_engine_emit_cast(emit, exp.cast_to, exp.type);
+    walk_chain(
+        Emitting{&exp},
+        [&](Emitting& link) -> std::optional<Emitting> {
+            if (emit_float_literal(emit, *link.exp)) return std::nullopt;
+            if (const a_Exp_* operand = emit_up_to_operand(emit, link)) return Emitting{operand};
+            emit_conversion(emit, *link.exp);
+            return std::nullopt;
+        },
+        [&](const Emitting& link) {
+            emit_after_operand(emit, link);
+            emit_conversion(emit, *link.exp);
+        });
 }
 
 uint32_t emit_engine_emit_exp(Murvo_Emitter& emit, const a_Exp_List& list) {

@@ -130,10 +130,15 @@ bool is_short_circuit(const a_Exp_Binary_& binary) {
     return binary.op == ae_op_and || binary.op == ae_op_or;
 }
 
-/// The operators that send something to `now`.
+bool is_timing(const a_Exp_Binary_& binary) {
+    const BinaryMeaning meaning = binary.meaning;
+    return meaning == BinaryMeaning::AdvanceBy || meaning == BinaryMeaning::AdvanceTo ||
+           meaning == BinaryMeaning::WaitOnEvent;
+}
+
+/// The operators that send something to `now`, with what they send on top of the stack.
 void emit_timing(Murvo_Emitter& emit, const a_Exp_Binary_& binary) {
     Murvo_Code& code = *emit.code;
-    emit_engine_emit_exp(emit, *binary.lhs);
     if (binary.meaning == BinaryMeaning::WaitOnEvent) {
         code.append(Event_Wait);
         code.append(Reg_Push_Now);
@@ -146,40 +151,66 @@ void emit_timing(Murvo_Emitter& emit, const a_Exp_Binary_& binary) {
     code.append(Time_Advance);
 }
 
-/// Jumps straight from the operands of `&&`, `||` or an int comparison. False for any other operator.
-bool emit_jump_on_operator(Murvo_Emitter& emit, const a_Exp_Binary_& binary, bool truth, Jumps& jumps) {
-    Murvo_Code& code = *emit.code;
-    if (is_short_circuit(binary)) {
-        const bool deciding = binary.op == ae_op_or;
-        Jumps past;
-        emit_jump_if(emit, *binary.lhs, deciding, deciding == truth ? jumps : past);
-        emit_jump_if(emit, *binary.rhs, truth, jumps);
-        code.set_targets(past, code.here());
-        return true;
-    }
+/// Jumps straight from the operands of an int comparison. False for any other operator.
+bool emit_jump_on_comparison(Murvo_Emitter& emit, const a_Exp_Binary_& binary, bool truth, Jumps& jumps) {
     const Branch_Forms* forms = find_forms(kBranchForms, binary.op);
     if (!forms || binary.lhs->result_type()->kind() != Kind::Int) return false;
     emit_engine_emit_exp(emit, *binary.lhs);
     emit_engine_emit_exp(emit, *binary.rhs);
-    jumps.push_back(code.append(truth ? forms->holds : forms->fails));
+    jumps.push_back(emit.code->append(truth ? forms->holds : forms->fails));
     return true;
 }
 
+/// A condition that is neither `&&` nor `||`.
+void emit_jump_on_value(Murvo_Emitter& emit, const a_Exp_& condition, bool truth, Jumps& jumps) {
+    constexpr By_Kind kIfZero = {Branch_Eq_int, Branch_Eq_double, Nop, Branch_Eq_int_IO_good};
+    constexpr By_Kind kUnlessZero = {Branch_Neq_int, Branch_Neq_double, Nop, Branch_Neq_int_IO_good};
+    const auto* binary = condition.try_as<a_Exp_Binary_>();
+    if (binary && emit_jump_on_comparison(emit, *binary, truth, jumps)) return;
+
+    const Kind kind = condition.result_type()->kind();
+    emit_engine_emit_exp(emit, condition);
+    emit_zero(emit, kind == Kind::Float ? Kind::Float : Kind::Int);
+    jumps.push_back(emit.code->append((truth ? kUnlessZero : kIfZero)[kind]));
+}
+
+/// A link of a chain of `&&` and `||` that is being emitted as a condition: it jumps to `jumps` when its
+/// truth equals `truth`, and past the rest of its operator when its first operand decides otherwise.
+struct Deciding {
+    const a_Exp_* condition;
+    bool truth;
+    Jumps* jumps;
+    Jumps past = {};
+};
+
 }  // namespace
 
-void emit_engine_emit_exp_binary(Murvo_Emitter& emit, const a_Exp_Binary_& binary) {
+const a_Exp_* emit_binary_up_to_operand(Murvo_Emitter& emit, const a_Exp_Binary_& binary) {
+    if (binary.meaning == BinaryMeaning::Call) {
+        if (binary.args.size() == 1) return binary.args.front().get();
+        emit_engine_emit_exp_func_call(emit, *binary.mz_func, *binary.rhs, binary.args);
+        return nullptr;
+    }
+    if (!is_timing(binary) && is_short_circuit(binary)) {
+        emit_short_circuit(emit, binary);
+        return nullptr;
+    }
+    return binary.lhs.get();
+}
+
+void emit_binary_after_operand(Murvo_Emitter& emit, const Emitting& link) {
     using enum BinaryMeaning;
     constexpr By_Kind kRead = {IO_in_int, IO_in_float, Nop, IO_in_string};
     constexpr By_Kind kWrite = {IO_out_int, IO_out_float, Nop, IO_out_string};
+    const auto& binary = link.exp->as<a_Exp_Binary_>();
     const BinaryMeaning meaning = binary.meaning;
-    if (meaning == Call)
-        return emit_engine_emit_exp_func_call(emit, *binary.mz_func, *binary.rhs, binary.args);
-    if (meaning == AdvanceBy || meaning == AdvanceTo || meaning == WaitOnEvent)
-        return emit_timing(emit, binary);
-    if (is_short_circuit(binary)) return emit_short_circuit(emit, binary);
-
     Murvo_Code& code = *emit.code;
-    emit_engine_emit_exp(emit, *binary.lhs);
+    if (meaning == Call) {
+        return emit_call_after_arguments(emit, *binary.mz_func, *binary.rhs,
+                                         code.operands().depth - link.depth_before);
+    }
+    if (is_timing(binary)) return emit_timing(emit, binary);
+
     emit_engine_emit_exp(emit, *binary.rhs);
     const Murvo_Type& right = *binary.rhs->result_type();
     switch (meaning) {
@@ -194,16 +225,23 @@ void emit_engine_emit_exp_binary(Murvo_Emitter& emit, const a_Exp_Binary_& binar
     }
 }
 
+/// A chain of `&&` and `||` in a loop.
 void emit_jump_if(Murvo_Emitter& emit, const a_Exp_& condition, bool truth, Jumps& jumps) {
-    constexpr By_Kind kIfZero = {Branch_Eq_int, Branch_Eq_double, Nop, Branch_Eq_int_IO_good};
-    constexpr By_Kind kUnlessZero = {Branch_Neq_int, Branch_Neq_double, Nop, Branch_Neq_int_IO_good};
-    const auto* binary = condition.try_as<a_Exp_Binary_>();
-    if (binary && emit_jump_on_operator(emit, *binary, truth, jumps)) return;
-
-    const Kind kind = condition.result_type()->kind();
-    emit_engine_emit_exp(emit, condition);
-    emit_zero(emit, kind == Kind::Float ? Kind::Float : Kind::Int);
-    jumps.push_back(emit.code->append((truth ? kUnlessZero : kIfZero)[kind]));
+    walk_chain(
+        Deciding{&condition, truth, &jumps},
+        [&](Deciding& link) -> std::optional<Deciding> {
+            const auto* binary = link.condition->try_as<a_Exp_Binary_>();
+            if (!binary || !is_short_circuit(*binary)) {
+                emit_jump_on_value(emit, *link.condition, link.truth, *link.jumps);
+                return std::nullopt;
+            }
+            const bool deciding = binary->op == ae_op_or;
+            return Deciding{binary->lhs.get(), deciding, deciding == link.truth ? link.jumps : &link.past};
+        },
+        [&](Deciding& link) {
+            emit_jump_if(emit, *link.condition->as<a_Exp_Binary_>().rhs, link.truth, *link.jumps);
+            emit.code->set_targets(link.past, emit.code->here());
+        });
 }
 
 void refuse_stream_condition(const a_Exp_& condition, const char* statement) {

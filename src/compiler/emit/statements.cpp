@@ -64,17 +64,41 @@ void emit_engine_emit_loop(Murvo_Emitter& emit, const a_Stmt_Loop_& loop) {
     emit_rounds(emit, start, {exit}, loop.body);
 }
 
-void emit_engine_emit_if(Murvo_Emitter& emit, const a_Stmt_If_& stmt) {
+void require_no_operands(const Murvo_Code& code, const a_Stmt_& stmt) {
+    if (code.operands().depth != 0) throw Emit_Error{stmt.line, "internal error: operands left over..."};
+}
+
+/// Each `else if` has a scope inside that of the `if` before it, as if the chain were nested.
+void emit_engine_emit_if(Murvo_Emitter& emit, const a_Stmt_If_& first) {
     Murvo_Code& code = *emit.code;
-    Jumps skips;
-    emit_jump_if(emit, *stmt.cond, false, skips);
-    emit_engine_emit_stmt(emit, stmt.if_body.get());
-    if (stmt.else_body) {
-        const size_t exit = code.append(Opcode::Goto);
-        code.set_targets(std::exchange(skips, {exit}), code.here());
-        emit_engine_emit_stmt(emit, stmt.else_body.get());
+    struct Branch {
+        const a_Stmt_If_* stmt;
+        Jumps skips;
+    };
+    std::vector<Branch> branches;
+    for (const a_Stmt_If_* stmt = &first; stmt;) {
+        Jumps skips;
+        emit_jump_if(emit, *stmt->cond, false, skips);
+        emit_engine_emit_stmt(emit, stmt->if_body.get());
+        const a_Stmt_* otherwise = stmt->else_body.get();
+        if (otherwise) {
+            const size_t exit = code.append(Opcode::Goto);
+            code.set_targets(std::exchange(skips, {exit}), code.here());
+        }
+        branches.push_back({stmt, std::move(skips)});
+        stmt = otherwise ? otherwise->try_as<a_Stmt_If_>() : nullptr;
+        if (stmt) {
+            code.frame.push_scope();
+        } else {
+            emit_engine_emit_stmt(emit, otherwise);
+        }
     }
-    code.set_targets(skips, code.here());
+    for (size_t i = branches.size(); i-- > 0;) {
+        code.set_targets(branches[i].skips, code.here());
+        if (i == 0) break;
+        code.frame.pop_scope();
+        require_no_operands(code, *branches[i].stmt);
+    }
 }
 
 void emit_engine_emit_return(Murvo_Emitter& emit, const a_Stmt_Return_& stmt) {
@@ -110,7 +134,7 @@ void emit_engine_emit_stmt(Murvo_Emitter& emit, const a_Stmt_* stmt) {
         emit_scoped(emit, *stmt);
         code.frame.pop_scope();
     }
-    if (code.operands().depth != 0) throw Emit_Error{stmt->line, "internal error: operands left over..."};
+    require_no_operands(code, *stmt);
 }
 
 void emit_engine_emit_stmt_list(Murvo_Emitter& emit, const a_Stmt_List& list) {

@@ -25,9 +25,9 @@ void emit_member(Murvo_Emitter& emit, const Murvo_Value& value, bool emit_var) {
     emit.code->append(on_member(emit_var ? Dot_Member_Addr : kRead[value.type->kind()], value, emit_var));
 }
 
+/// With the pair or its address on top of the stack.
 void emit_component(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member) {
     const bool by_address = member.base->emit_var;
-    emit_engine_emit_exp(emit, *member.base);
     emit.code->append({.opcode = member.component == 0 ? Dot_Cmp_First : Dot_Cmp_Second,
                        .flag = member.emit_var,
                        .a = by_address},
@@ -68,21 +68,30 @@ void emit_engine_emit_symbol(Murvo_Emitter& emit, const Murvo_Value& value, bool
     }
 }
 
-void emit_engine_emit_exp_dot_member(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member) {
-    if (!member.value) return emit_component(emit, member);
-    if (member.value->meaning != NameMeaning::Variable) return emit_zero(emit, Kind::Reference);
+const a_Exp_* emit_member_up_to_operand(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member) {
+    if (!member.value) return member.base.get();
+    if (member.value->meaning != NameMeaning::Variable) {
+        emit_zero(emit, Kind::Reference);
+        return nullptr;
+    }
     // The base of a static member only names the class, and is not evaluated.
-    if (!member.value->is_member) return emit_engine_emit_symbol(emit, *member.value, member.emit_var);
-    emit_engine_emit_exp(emit, *member.base);
-    emit_member(emit, *member.value, member.emit_var);
+    if (!member.value->is_member) {
+        emit_engine_emit_symbol(emit, *member.value, member.emit_var);
+        return nullptr;
+    }
+    return member.base.get();
 }
 
-void emit_engine_emit_exp_array(Murvo_Emitter& emit, const a_Exp_Array_& access) {
+void emit_member_after_operand(Murvo_Emitter& emit, const a_Exp_Dot_Member_& member) {
+    member.value ? emit_member(emit, *member.value, member.emit_var) : emit_component(emit, member);
+}
+
+/// With the array on top of the stack.
+void emit_element_after_operand(Murvo_Emitter& emit, const a_Exp_Array_& access) {
     constexpr By_Kind kRead = {Array_Access, Array_Access2, Array_Access4, Array_Access_Object};
     constexpr By_Kind kAddress = {Array_Addr, Array_Addr2, Array_Addr4, Array_Addr};
     const a_Exp_List& subscripts = access.indices.exp_list;
     const Kind kind = access.type->kind();
-    emit_engine_emit_exp(emit, *access.base);
     const uint32_t depth = emit_engine_emit_exp(emit, subscripts);
 
     Murvo_Instr instr{.opcode = (access.emit_var ? kAddress : kRead)[kind],

@@ -138,7 +138,7 @@ bool type_engine_ensure_no_multi_decl(const a_Exp_& operand, ae_Operator op) {
 }  // namespace
 
 Murvo_Type* type_engine_check_exp_binary(Murvo_Env& env, a_Exp_Binary_& binary) {
-    const Murvo_Type* left = check_any(env, *binary.lhs);
+    const Murvo_Type* left = binary.lhs->type;
     const Murvo_Type* right = check_any(env, *binary.rhs);
     return left && right ? type_engine_check_op(env, binary) : nullptr;
 }

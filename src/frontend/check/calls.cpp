@@ -48,7 +48,7 @@ bool is_empty_parentheses(const a_Exp_List& args) {
 }  // namespace
 
 Murvo_Type* type_engine_check_exp_func_call(Murvo_Env& env, a_Exp_Func_Call_& call) {
-    if (!type_engine_check_exp(env, *call.func)) return nullptr;
+    if (!single_type(*call.func)) return nullptr;
     if (!isfunc(call.func->type)) return refuse(call.func->line, "function call using a non-function value");
     if (!check_each(env, call.args)) return nullptr;
     call.mz_func = resolve_call(env, *call.func, call.args);

@@ -33,7 +33,7 @@ Murvo_Type* find_parent(Murvo_Env& env, const a_Class_Def_& def) {
         refuse(line, "cannot extend incomplete type '%s'", parent);
         return refuse(line, "...(note: the parent's declaration must preceed child's)");
     }
-    if (count_generations(parent) >= kMaxDepth) return refuse(line, "memory exhausted");
+    if (count_generations(parent) > kMaxDepth) return refuse(line, "memory exhausted");
     return parent;
 }
 

@@ -36,8 +36,8 @@ Murvo_Type* type_engine_check_exp_unary(Murvo_Env& env, a_Exp_Unary_& unary) {
                   unary.op, type);
 }
 
-Murvo_Type* type_engine_check_exp_postfix(Murvo_Env& env, a_Exp_Postfix_& postfix) {
-    Murvo_Type* type = type_engine_check_exp(env, *postfix.exp);
+Murvo_Type* type_engine_check_exp_postfix(a_Exp_Postfix_& postfix) {
+    Murvo_Type* type = single_type(*postfix.exp);
     if (!type) return nullptr;
     if (postfix.exp->s_meta != ae_meta_var) return refuse_immutable_postfix(postfix);
     if (!is_number(type)) {
@@ -48,7 +48,7 @@ Murvo_Type* type_engine_check_exp_postfix(Murvo_Env& env, a_Exp_Postfix_& postfi
 }
 
 Murvo_Type* type_engine_check_exp_dur(Murvo_Env& env, a_Exp_Dur_& dur) {
-    const Murvo_Type* amount = type_engine_check_exp(env, *dur.base);
+    const Murvo_Type* amount = single_type(*dur.base);
     Murvo_Type* unit = type_engine_check_exp(env, *dur.unit);
     if (!amount || !unit) return nullptr;
     if (!is_number(amount)) {
@@ -66,7 +66,7 @@ Murvo_Type* type_engine_check_exp_dur(Murvo_Env& env, a_Exp_Dur_& dur) {
 }
 
 Murvo_Type* type_engine_check_exp_cast(Murvo_Env& env, a_Exp_Cast_& cast) {
-    const Murvo_Type* from = type_engine_check_exp(env, *cast.exp);
+    const Murvo_Type* from = single_type(*cast.exp);
     if (!from) return nullptr;
     Murvo_Type* to = type_engine_find_type(env, cast.type_decl.id_list);
     if (!to) return refuse(cast.line, "... in cast expression ...");
@@ -95,7 +95,7 @@ Murvo_Type* type_engine_check_exp_if(Murvo_Env& env, a_Exp_If_& choice) {
 
 Murvo_Type* type_engine_check_exp_array(Murvo_Env& env, a_Exp_Array_& access) {
     a_Array_Sub_& indices = access.indices;
-    const Murvo_Type* base = type_engine_check_exp(env, *access.base);
+    const Murvo_Type* base = single_type(*access.base);
     if (!base) return nullptr;
     if (indices.depth > base->array_depth) {
         return refuse(access.line, "array subscripts (%s) exceeds defined dimension (%s)", indices.depth,
@@ -116,25 +116,33 @@ Murvo_Type* type_engine_check_exp_array(Murvo_Env& env, a_Exp_Array_& access) {
     return row;
 }
 
-Murvo_Type* check_by_kind(Murvo_Env& env, a_Exp_& exp) {
+/// A link of a chain, whose operand has been checked.
+Murvo_Type* check_link(Murvo_Env& env, a_Exp_& exp) {
     switch (exp.s_type) {
     case ae_exp_binary: return type_engine_check_exp_binary(env, exp.as<a_Exp_Binary_>());
-    case ae_exp_unary: return type_engine_check_exp_unary(env, exp.as<a_Exp_Unary_>());
     case ae_exp_cast: return type_engine_check_exp_cast(env, exp.as<a_Exp_Cast_>());
-    case ae_exp_postfix: return type_engine_check_exp_postfix(env, exp.as<a_Exp_Postfix_>());
+    case ae_exp_postfix: return type_engine_check_exp_postfix(exp.as<a_Exp_Postfix_>());
     case ae_exp_dur: return type_engine_check_exp_dur(env, exp.as<a_Exp_Dur_>());
-    case ae_exp_primary: return type_engine_check_exp_primary(env, exp.as<a_Exp_Primary_>());
     case ae_exp_array: return type_engine_check_exp_array(env, exp.as<a_Exp_Array_>());
     case ae_exp_func_call: return type_engine_check_exp_func_call(env, exp.as<a_Exp_Func_Call_>());
     case ae_exp_dot_member: return type_engine_check_exp_dot_member(env, exp.as<a_Exp_Dot_Member_>());
+    default: return nullptr;
+    }
+}
+
+/// An expression that is no link of a chain.
+Murvo_Type* check_single(Murvo_Env& env, a_Exp_& exp) {
+    switch (exp.s_type) {
+    case ae_exp_unary: return type_engine_check_exp_unary(env, exp.as<a_Exp_Unary_>());
+    case ae_exp_primary: return type_engine_check_exp_primary(env, exp.as<a_Exp_Primary_>());
     case ae_exp_if: return type_engine_check_exp_if(env, exp.as<a_Exp_If_>());
     case ae_exp_decl: return type_engine_check_exp_decl(env, exp.as<a_Exp_Decl_>());
     case ae_exp_group: {
         a_Exp_List& items = exp.as<a_Exp_Group_>().exp_list;
         return check_each(env, items) ? items.front()->type : nullptr;
     }
+    default: return nullptr;
     }
-    return nullptr;
 }
 
 Refusal refuse_list(int line) {
@@ -144,11 +152,24 @@ Refusal refuse_list(int line) {
 }  // namespace
 
 Murvo_Type* check_any(Murvo_Env& env, a_Exp_& exp) {
-    return exp.type = check_by_kind(env, exp);
+    walk_chain(
+        &exp,
+        [&](a_Exp_* link) -> std::optional<a_Exp_*> {
+            if (a_Exp* operand = chain_link(*link)) return operand->get();
+            link->type = check_single(env, *link);
+            return std::nullopt;
+        },
+        [&](a_Exp_* link) { link->type = check_link(env, *link); });
+    return exp.type;
 }
 
 Murvo_Type* type_engine_check_exp(Murvo_Env& env, a_Exp_& exp) {
-    return check_any(env, exp) && require_single(exp) ? exp.type : nullptr;
+    check_any(env, exp);
+    return single_type(exp);
+}
+
+Murvo_Type* single_type(const a_Exp_& exp) {
+    return exp.type && require_single(exp) ? exp.type : nullptr;
 }
 
 bool check_each(Murvo_Env& env, a_Exp_List& list) {

@@ -7,7 +7,8 @@
 
 namespace murvo {
 
-// One check for each kind. Each returns the expression's type, which the caller stores.
+// One check for each kind. Each returns the expression's type, which the caller stores. A link of a chain
+// (see `chain_link`) finds its operand checked already.
 Murvo_Type* type_engine_check_exp_binary(Murvo_Env& env, a_Exp_Binary_& binary);
 Murvo_Type* type_engine_check_exp_primary(Murvo_Env& env, a_Exp_Primary_& primary);
 Murvo_Type* type_engine_check_exp_name(Murvo_Env& env, a_Exp_Primary_& name);
@@ -15,8 +16,10 @@ Murvo_Type* type_engine_check_exp_dot_member(Murvo_Env& env, a_Exp_Dot_Member_& 
 Murvo_Type* type_engine_check_exp_func_call(Murvo_Env& env, a_Exp_Func_Call_& call);
 Murvo_Type* type_engine_check_exp_new(Murvo_Env& env, a_Exp_Unary_& unary);
 
-/// Checks an expression of any shape.
+/// Checks an expression of any shape, a chain in a loop.
 Murvo_Type* check_any(Murvo_Env& env, a_Exp_& exp);
+/// The type of a checked expression that must be one value, or null.
+Murvo_Type* single_type(const a_Exp_& exp);
 /// Checks each item as `type_engine_check_exp` does.
 bool check_each(Murvo_Env& env, a_Exp_List& list);
 /// Checks a list whose values are dropped.

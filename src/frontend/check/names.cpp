@@ -94,7 +94,7 @@ Murvo_Type* type_engine_check_exp_name(Murvo_Env& env, a_Exp_Primary_& name) {
 }
 
 Murvo_Type* type_engine_check_exp_dot_member(Murvo_Env& env, a_Exp_Dot_Member_& member) {
-    member.t_base = type_engine_check_exp(env, *member.base);
+    member.t_base = single_type(*member.base);
     if (!member.t_base) return nullptr;
     if (member.t_base->kind() == Kind::Pair) return check_component(member);
 

@@ -62,8 +62,13 @@ bool type_engine_check_loop(Murvo_Env& env, a_Stmt_Loop_& loop) {
 }
 
 bool type_engine_check_if(Murvo_Env& env, a_Stmt_If_& choice) {
-    return check_condition(env, *choice.cond, "if") && type_engine_check_stmt(env, choice.if_body.get()) &&
-           type_engine_check_stmt(env, choice.else_body.get());
+    return for_each_branch(
+        env, choice,
+        [&](a_Stmt_If_& branch) {
+            return check_condition(env, *branch.cond, "if") &&
+                   type_engine_check_stmt(env, branch.if_body.get());
+        },
+        [&](a_Stmt_* otherwise) { return type_engine_check_stmt(env, otherwise); });
 }
 
 bool type_engine_check_return(Murvo_Env& env, a_Stmt_Return_& stmt) {

@@ -89,15 +89,23 @@ bool continues_name(char c) {
 
 Token Lexer::yylex() {
     while (next_ < text_.size()) {
-        EM_tokPos = static_cast<int>(next_) + 1;
+        const int start = static_cast<int>(next_) + 1;
+        EM_tokPos = start;
         if (skip_blank_or_comment()) continue;
-        if (starts_name(at(0))) return word();
-        if (is_digit(at(0)) || (at(0) == '.' && is_digit(at(1)))) return number();
-        if (const auto token = at(0) == '"' ? string() : punctuation()) return *token;
+        if (std::optional<Token> found = token()) {
+            found->position = start;
+            return *found;
+        }
         EM_error(EM_tokPos, "illegal token");
         ++next_;
     }
-    return {};
+    return {.position = EM_tokPos};
+}
+
+std::optional<Token> Lexer::token() {
+    if (starts_name(at(0))) return word();
+    if (is_digit(at(0)) || (at(0) == '.' && is_digit(at(1)))) return number();
+    return at(0) == '"' ? string() : punctuation();
 }
 
 /// Moves past some characters, counting the line ends among them. After a line end `EM_tokPos` stays at it,

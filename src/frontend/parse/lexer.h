@@ -70,6 +70,8 @@ struct Token {
     std::string_view text = {};
     int32_t integer = 0;
     double real = 0;
+    /// Of the first character, counted from 1 at the start of the text.
+    int position = 0;
 };
 
 /// An ASCII letter, a digit or the underscore.
@@ -89,6 +91,8 @@ private:
     char at(size_t offset) const { return next_ + offset < text_.size() ? text_[next_ + offset] : '\0'; }
     std::string_view take(size_t length);
     std::string_view take_while(bool (*belongs)(char));
+
+    std::optional<Token> token();
 
     bool skip_blank_or_comment();
     Token word();

@@ -62,9 +62,13 @@ void Parser::var_decl(a_Var_Decl_& var) {
     var.line = EM_lineNum;
 }
 
+/// Each pair of a run is one level deeper than the pair before it, as nested pairs would be.
 void Parser::array_sub(a_Array_Sub_& array) {
-    while (accept(BracketOpen)) {
-        add_dimension(array);
+    Nested pairs(*this, 0);
+    while (at(BracketOpen)) {
+        pairs.deeper();
+        advance();
+        ++array.depth;
         const size_t first = array.exp_list.size();
         exp_list(array.exp_list);
         expect(BracketClose);
@@ -77,16 +81,14 @@ void Parser::array_sub(a_Array_Sub_& array) {
 }
 
 void Parser::empty_sub(a_Array_Sub_& array) {
-    while (accept(BracketOpen)) {
-        add_dimension(array);
+    Nested pairs(*this, 0);
+    while (at(BracketOpen)) {
+        pairs.deeper();
+        advance();
+        ++array.depth;
         expect(BracketClose);
         if (array.depth == 1) array.line = EM_lineNum;
     }
-}
-
-/// The machine makes an array dimension by dimension, so dimensions are depth too.
-void Parser::add_dimension(a_Array_Sub_& array) {
-    const Nested dimension(*this, ++array.depth);
 }
 
 }  // namespace murvo

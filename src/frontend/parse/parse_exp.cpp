@@ -69,12 +69,10 @@ a_Exp Parser::list_as_operand() {
 }
 
 a_Exp Parser::murvo_exp(int loosest) {
-    const Nested nested(*this);
     a_Exp lhs = at_declaration() ? declaration() : if_exp();
     while (murvo_precedence(peek().op) >= loosest) {
         const ae_Operator op = peek().op;
         advance();
-        sink_left_operand();
         lhs = binary(std::move(lhs), op, murvo_exp(murvo_precedence(op) + 1));
     }
     return lhs;
@@ -82,9 +80,9 @@ a_Exp Parser::murvo_exp(int loosest) {
 
 a_Exp Parser::if_exp() {
     a_Exp cond = binary_exp(1);
-    if (!accept(Question)) return cond;
-    sink_left_operand();
+    if (!at(Question)) return cond;
     const Nested nested(*this);
+    advance();
     auto node = std::make_unique<a_Exp_If_>();
     node->cond = std::move(cond);
     node->if_exp = list_as_operand();
@@ -95,12 +93,10 @@ a_Exp Parser::if_exp() {
 }
 
 a_Exp Parser::binary_exp(int loosest) {
-    const Nested nested(*this);
     a_Exp lhs = cast_exp();
     while (binary_precedence(peek().op) >= loosest) {
         const ae_Operator op = peek().op;
         advance();
-        sink_left_operand();
         lhs = binary(std::move(lhs), op, binary_exp(binary_precedence(op) + 1));
     }
     return lhs;
@@ -117,7 +113,6 @@ a_Exp Parser::binary(a_Exp lhs, ae_Operator op, a_Exp rhs) {
 a_Exp Parser::cast_exp() {
     a_Exp exp = unary_exp();
     while (accept(Dollar)) {
-        sink_left_operand();
         auto node = std::make_unique<a_Exp_Cast_>();
         node->exp = std::move(exp);
         type_decl(node->type_decl);
@@ -132,10 +127,10 @@ a_Exp Parser::unary_exp() {
                            : at(Typeof) ? ae_op_typeof
                                         : peek().op;
     if (at(Operator) ? !is_prefix(op) : op == ae_op_none) return dur_exp();
+    const Nested nested(*this);
     advance();
     if (op == ae_op_spork) expect(ae_op_tilde);
 
-    const Nested nested(*this);
     auto node = std::make_unique<a_Exp_Unary_>();
     node->op = op;
     if (op == ae_op_new) {
@@ -152,8 +147,6 @@ a_Exp Parser::unary_exp() {
 a_Exp Parser::dur_exp() {
     a_Exp exp = postfix_exp();
     while (accept(ColonColon)) {
-        sink_left_operand();
-        const Nested nested(*this);
         auto node = std::make_unique<a_Exp_Dur_>();
         node->base = std::move(exp);
         node->unit = postfix_exp();
@@ -165,8 +158,7 @@ a_Exp Parser::dur_exp() {
 a_Exp Parser::postfix_exp() {
     a_Exp exp = primary_exp();
     while (at(ParenOpen) || at(BracketOpen) || at(Dot) || is_step(peek().op)) {
-        sink_left_operand();
-        if (accept(ParenOpen)) {
+        if (at(ParenOpen)) {
             exp = call(std::move(exp));
         } else if (at(BracketOpen)) {
             auto node = std::make_unique<a_Exp_Array_>();
@@ -192,6 +184,8 @@ a_Exp Parser::postfix_exp() {
 }
 
 a_Exp Parser::call(a_Exp func) {
+    const Nested arguments(*this);
+    advance();
     auto node = std::make_unique<a_Exp_Func_Call_>();
     node->func = std::move(func);
     if (!at(ParenClose)) exp_list(node->args);
@@ -200,7 +194,9 @@ a_Exp Parser::call(a_Exp func) {
 }
 
 a_Exp Parser::primary_exp() {
-    if (!accept(ParenOpen)) return literal();
+    if (!at(ParenOpen)) return literal();
+    const Nested group(*this);
+    advance();
     if (accept(ParenClose)) return complete(std::make_unique<a_Exp_Primary_>());
     a_Exp exp = list_as_operand();
     expect(ParenClose);
@@ -215,6 +211,7 @@ a_Exp Parser::literal() {
         advance();
     };
     const auto take_list = [&](ae_Primary_Type type, TokenKind closer) {
+        const Nested items(*this);
         take(type);
         exp_list(node->exp_list);
         expect(closer);

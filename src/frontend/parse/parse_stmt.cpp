@@ -5,9 +5,6 @@
 namespace murvo {
 namespace {
 
-/// The passes spend several calls on each class, so it counts as this many levels.
-constexpr int kClassCost = 4;
-
 std::optional<ae_Keyword> definition_keyword(TokenKind kind) {
     switch (kind) {
     case TokenKind::Function: return ae_key_func;
@@ -36,7 +33,7 @@ a_Section_ Parser::section() {
 }
 
 a_Class_Def Parser::class_def(ae_Keyword access) {
-    const Nested nested(*this, kClassCost);
+    const Nested nested(*this);
     auto def = std::make_unique<a_Class_Def_>();
     def->decl = access;
     def->iface = at(Interface);
@@ -84,15 +81,40 @@ std::vector<a_Arg_> Parser::arg_list() {
     return args;
 }
 
+/// A statement that holds statements is one level deeper than the statement around it.
 a_Stmt Parser::stmt() {
-    const Nested nested(*this);
+    switch (peek().kind) {
+    case BraceOpen:
+    case If:
+    case While:
+    case Until:
+    case Repeat:
+    case Do:
+    case For: {
+        const Nested nested(*this);
+        return compound_stmt();
+    }
+    default: return simple_stmt();
+    }
+}
+
+a_Stmt Parser::compound_stmt() {
     if (at(BraceOpen)) return code_stmt();
     if (accept(If)) return if_stmt();
     if (accept(While)) return loop_stmt<a_Stmt_While_>();
     if (accept(Until)) return loop_stmt<a_Stmt_Until_>();
     if (accept(Repeat)) return loop_stmt<a_Stmt_Loop_>();
     if (accept(Do)) return do_stmt();
-    if (accept(For)) return for_stmt();
+    expect(For);
+    return for_stmt();
+}
+
+/// The braces around the body of a compound statement add no level to the statement's own.
+a_Stmt Parser::body_stmt() {
+    return at(BraceOpen) ? code_stmt() : stmt();
+}
+
+a_Stmt Parser::simple_stmt() {
     if (accept(Return)) return return_stmt();
 
     a_Stmt jump;
@@ -115,24 +137,36 @@ a_Stmt Parser::exp_stmt() {
     return complete(std::move(node));
 }
 
+/// Each `else if` adds a branch to the chain, which is no deeper for it.
 a_Stmt Parser::if_stmt() {
-    auto node = std::make_unique<a_Stmt_If_>();
-    node->cond = condition();
-    node->if_body = stmt();
-    if (accept(Else)) node->else_body = stmt();
-    return complete(std::move(node));
+    a_Stmt chain;
+    std::vector<a_Stmt_If_*> branches;
+    for (a_Stmt* place = &chain;; place = &branches.back()->else_body) {
+        auto branch = std::make_unique<a_Stmt_If_>();
+        branches.push_back(branch.get());
+        *place = std::move(branch);
+        branches.back()->cond = condition();
+        branches.back()->if_body = body_stmt();
+        if (!accept(Else)) break;
+        if (!accept(If)) {
+            branches.back()->else_body = body_stmt();
+            break;
+        }
+    }
+    for (a_Stmt_If_* branch : branches) branch->line = EM_lineNum;
+    return chain;
 }
 
 template <class Loop>
 a_Stmt Parser::loop_stmt() {
     auto node = std::make_unique<Loop>();
     node->cond = condition();
-    node->body = stmt();
+    node->body = body_stmt();
     return complete(std::move(node));
 }
 
 a_Stmt Parser::do_stmt() {
-    a_Stmt body = stmt();
+    a_Stmt body = body_stmt();
     std::unique_ptr<a_Stmt_Conditional_Loop_> node;
     if (accept(While)) {
         node = std::make_unique<a_Stmt_While_>();
@@ -155,7 +189,7 @@ a_Stmt Parser::for_stmt() {
     expect(Semicolon);
     if (!at(ParenClose)) exp_list(node->c3);
     expect(ParenClose);
-    node->body = stmt();
+    node->body = body_stmt();
     return complete(std::move(node));
 }
 

@@ -21,9 +21,4 @@ void Parser::advance() {
     --num_ahead_;
 }
 
-void Parser::reach(int depth) {
-    if (depth > kMaxDepth) throw Error{"memory exhausted"};
-    deepest_ = depth;
-}
-
 }  // namespace murvo

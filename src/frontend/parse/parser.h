@@ -16,9 +16,11 @@ namespace murvo {
 
 class Parser {
 public:
-    /// Thrown at the first token that fits no rule, which is the last one read.
+    /// Thrown at the first token that fits no rule, which is the last one read, or at the token that opens
+    /// one level of nesting too many.
     struct Error {
         const char* message = "syntax error";
+        int position = EM_tokPos;
     };
 
     explicit Parser(std::string_view text) : lexer_(text) {}
@@ -35,6 +37,9 @@ private:
     a_Func_Def func_def(ae_Keyword keyword);
     std::vector<a_Arg_> arg_list();
     a_Stmt stmt();
+    a_Stmt compound_stmt();
+    a_Stmt simple_stmt();
+    a_Stmt body_stmt();
     a_Stmt exp_stmt();
     a_Stmt if_stmt();
     a_Stmt do_stmt();
@@ -54,7 +59,6 @@ private:
     void var_decl(a_Var_Decl_& var);
     void array_sub(a_Array_Sub_& array);
     void empty_sub(a_Array_Sub_& array);
-    void add_dimension(a_Array_Sub_& array);
 
     // Expressions: parse_exp.cpp.
     void exp_list(a_Exp_List& list);
@@ -71,8 +75,8 @@ private:
     a_Exp primary_exp();
     a_Exp literal();
 
-    template <class Node>
-    static std::unique_ptr<Node> complete(std::unique_ptr<Node> node) {
+    template <class Node, class Free>
+    static std::unique_ptr<Node, Free> complete(std::unique_ptr<Node, Free> node) {
         node->line = EM_lineNum;
         return node;
     }
@@ -92,35 +96,30 @@ private:
         if (!accept(wanted)) throw Error{};
     }
 
-    /// Counts a subtree as `cost` levels further down for as long as it lives.
+    /// Opens levels of nesting, each at the token ahead, and closes them when it goes. One level too many
+    /// ends the parse at its token, as a parser whose stack is full would end.
     class Nested {
     public:
-        explicit Nested(Parser& parser, int cost = 1)
-            : parser_(parser), outer_depth_(parser.depth_), outer_deepest_(parser.deepest_) {
-            parser_.depth_ += cost;
-            parser_.reach(parser_.depth_);
+        explicit Nested(Parser& parser, int levels = 1) : parser_(parser), outer_depth_(parser.depth_) {
+            while (levels-- > 0) deeper();
         }
         Nested(const Nested&) = delete;
-        ~Nested() {
-            parser_.depth_ = outer_depth_;
-            parser_.deepest_ = std::max(parser_.deepest_, outer_deepest_);
+        ~Nested() { parser_.depth_ = outer_depth_; }
+
+        void deeper() {
+            if (++parser_.depth_ > kMaxDepth) throw Error{"memory exhausted", parser_.peek().position};
         }
 
     private:
         Parser& parser_;
-        int outer_depth_, outer_deepest_;
+        int outer_depth_;
     };
-
-    /// In a chain such as a + b + c each new node pushes all that came before it one level down.
-    void sink_left_operand() { reach(deepest_ + 1); }
-    void reach(int depth);
 
     Lexer lexer_;
     Token ahead_[2];
     size_t num_ahead_ = 0;
-    /// The level of the subtree being read, and of the deepest node in it.
+    /// The levels of nesting around the token ahead.
     int depth_ = 0;
-    int deepest_ = 0;
 };
 
 }  // namespace murvo

@@ -77,10 +77,11 @@ bool ScanWalk::compound_stmt(a_Stmt_& compound) {
         auto& loop = compound.as<a_Stmt_Loop_>();
         return exp(loop.cond.get()) && stmt(loop.body.get());
     }
-    case ae_stmt_if: {
-        auto& choice = compound.as<a_Stmt_If_>();
-        return exp(choice.cond.get()) && stmt(choice.if_body.get()) && stmt(choice.else_body.get());
-    }
+    case ae_stmt_if:
+        return for_each_branch(
+            env_, compound.as<a_Stmt_If_>(),
+            [this](a_Stmt_If_& branch) { return exp(branch.cond.get()) && stmt(branch.if_body.get()); },
+            [this](a_Stmt_* otherwise) { return stmt(otherwise); });
     default: return refuse(compound.line, "switch not implemented...");
     }
 }
@@ -101,46 +102,57 @@ bool ScanWalk::each_of(a_Exp_* first, a_Exp_* second, a_Exp_* third) {
 
 bool ScanWalk::exp(a_Exp_* node) {
     if (!node) return true;
-    switch (node->s_type) {
-    case ae_exp_binary: {
-        auto& binary = node->as<a_Exp_Binary_>();
-        return each_of(binary.lhs.get(), binary.rhs.get());
+    bool passed = true;
+    walk_chain(
+        node,
+        [&](a_Exp_* link) -> std::optional<a_Exp_*> {
+            auto* access = link->try_as<a_Exp_Array_>();
+            if (access && !verify_array(access->indices)) {
+                passed = false;
+            } else if (a_Exp* operand = chain_link(*link)) {
+                return operand->get();
+            } else {
+                passed = single_exp(*link);
+            }
+            return std::nullopt;
+        },
+        [&](a_Exp_* link) { passed = after_operand(*link, passed); });
+    return passed;
+}
+
+/// Goes on after a failure where the operands are of equal standing, so that each reports its error.
+bool ScanWalk::after_operand(a_Exp_& node, bool passed) {
+    switch (node.s_type) {
+    case ae_exp_binary: return exp(node.as<a_Exp_Binary_>().rhs.get()) && passed;
+    case ae_exp_dur: return exp(node.as<a_Exp_Dur_>().unit.get()) && passed;
+    case ae_exp_postfix: {
+        auto& postfix = node.as<a_Exp_Postfix_>();
+        return passed && (postfix.exp->s_meta == ae_meta_var || refuse_immutable_postfix(postfix));
     }
+    case ae_exp_array: return passed && exp_list(node.as<a_Exp_Array_>().indices.exp_list);
+    case ae_exp_func_call: return passed && exp_list(node.as<a_Exp_Func_Call_>().args);
+    default: return passed;
+    }
+}
+
+bool ScanWalk::single_exp(a_Exp_& node) {
+    switch (node.s_type) {
     case ae_exp_unary: {
-        auto& unary = node->as<a_Exp_Unary_>();
+        auto& unary = node.as<a_Exp_Unary_>();
         return unary.array ? exp_list(unary.array->exp_list) : exp(unary.exp.get());
     }
-    case ae_exp_cast: return exp(node->as<a_Exp_Cast_>().exp.get());
-    case ae_exp_postfix: {
-        auto& postfix = node->as<a_Exp_Postfix_>();
-        if (!exp(postfix.exp.get())) return false;
-        return postfix.exp->s_meta == ae_meta_var || refuse_immutable_postfix(postfix);
-    }
-    case ae_exp_dur: {
-        auto& dur = node->as<a_Exp_Dur_>();
-        return each_of(dur.base.get(), dur.unit.get());
-    }
     case ae_exp_primary: {
-        auto& primary = node->as<a_Exp_Primary_>();
+        auto& primary = node.as<a_Exp_Primary_>();
         return exp_list(primary.exp_list) && exp_list(primary.array.exp_list);
     }
-    case ae_exp_array: {
-        auto& access = node->as<a_Exp_Array_>();
-        return verify_array(access.indices) && exp(access.base.get()) && exp_list(access.indices.exp_list);
-    }
-    case ae_exp_func_call: {
-        auto& call = node->as<a_Exp_Func_Call_>();
-        return exp(call.func.get()) && exp_list(call.args);
-    }
-    case ae_exp_dot_member: return exp(node->as<a_Exp_Dot_Member_>().base.get());
     case ae_exp_if: {
-        auto& choice = node->as<a_Exp_If_>();
+        auto& choice = node.as<a_Exp_If_>();
         return each_of(choice.cond.get(), choice.if_exp.get(), choice.else_exp.get());
     }
-    case ae_exp_decl: return pass_.declaration(env_, node->as<a_Exp_Decl_>());
-    case ae_exp_group: return exp_list(node->as<a_Exp_Group_>().exp_list);
+    case ae_exp_decl: return pass_.declaration(env_, node.as<a_Exp_Decl_>());
+    case ae_exp_group: return exp_list(node.as<a_Exp_Group_>().exp_list);
+    default: return false;
     }
-    return false;
 }
 
 }  // namespace murvo

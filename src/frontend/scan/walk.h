@@ -28,7 +28,12 @@ public:
 private:
     bool sections(std::vector<a_Section_>& sections, te_HowMuch how_much);
     bool compound_stmt(a_Stmt_& stmt);
+    /// Walks a chain of operands in a loop.
     bool exp(a_Exp_* exp);
+    /// Finishes a link of a chain whose operand has been walked.
+    bool after_operand(a_Exp_& node, bool passed);
+    /// An expression that is not a link of a chain.
+    bool single_exp(a_Exp_& node);
     bool each_of(a_Exp_* first, a_Exp_* second, a_Exp_* third = nullptr);
 
     Murvo_Env& env_;
