@@ -10,8 +10,9 @@ namespace murvo {
 
 /// Whether `work` succeeded. An exception, as when memory runs out, prints a line and counts as a failure.
 /// A thread that is cancelled on the way, as JACK cancels the process thread of a client that it throws out,
-/// ends as it was told: held here, its unwinding would end the whole process.
-bool succeeds(auto work) {
+/// ends as it was told: held here, its unwinding would end the whole process. That unwinding carries no
+/// object, so the handler binds its reference to none, which the undefined-behaviour sanitizer must allow.
+[[gnu::no_sanitize_undefined]] bool succeeds(auto work) {
     // The engine's own printing needs memory.
     const auto report = [](const char* reason) {
         std::fprintf(stderr, "[murvo]: internal error: %s\n", reason);
