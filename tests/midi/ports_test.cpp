@@ -1,7 +1,15 @@
 // MIDI through real ports, on a JACK server where the machine has nothing else.
 #include <gmock/gmock.h>
 
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
@@ -197,6 +205,57 @@ TEST_F(Ports, SendingNeverWaitsForAServerThatStandsStill) {
     EXPECT_EQ(synth.wait_for(sent).size(), sent);
 }
 
+/// Counts the clients of the MIDI library that come to the server once it has started.
+class ClientCount {
+public:
+    ClientCount() : client_(jack_client_open("test count", JackNoStartServer, nullptr)) {
+        if (!client_) throw std::runtime_error("cannot reach the JACK server");
+        jack_set_client_registration_callback(client_, registered, this);
+        jack_activate(client_);
+    }
+    ClientCount(const ClientCount&) = delete;
+    ~ClientCount() { jack_client_close(client_); }
+
+    /// Once every client that came before this call has been counted.
+    int library_clients() {
+        marked_ = false;
+        jack_client_t* marker = jack_client_open("test marker", JackNoStartServer, nullptr);
+        if (!marker) throw std::runtime_error("cannot reach the JACK server");
+        wait_until([&] { return marked_.load(); });
+        jack_client_close(marker);
+        return library_clients_;
+    }
+
+private:
+    static void registered(const char* name, int came, void* self) {
+        auto& count = *static_cast<ClientCount*>(self);
+        if (!came) return;
+        if (std::string_view(name).starts_with("RtMidi")) ++count.library_clients_;
+        if (std::string_view(name) == "test marker") count.marked_ = true;
+    }
+
+    jack_client_t* client_;
+    std::atomic<int> library_clients_ = 0;
+    std::atomic<bool> marked_ = false;
+};
+
+TEST_F(Ports, AClientThatFindsNoSuchPortServesTheNextAndAnOpenPortRefusesTheRest) {
+    const CapturedOutput printed;
+    const MidiKeyboard keys;
+    const MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    ClientCount count;
+    probeMidiIn();
+    probeMidiOut();
+    MidiIn in;
+    MidiOut out;
+    EXPECT_FALSE(in.open(1000) || in.open(1000) || out.open(1000) || out.open(1000));
+    EXPECT_EQ(count.library_clients(), 2) << "one of each kind has looked";
+    ASSERT_TRUE(in.open(keys_number) && out.open(synth_number));
+    EXPECT_FALSE(MidiIn().open(1000) || MidiOut().open(1000));
+    EXPECT_EQ(count.library_clients(), 2) << "those that looked have the ports";
+}
+
 TEST_F(Ports, DetachingGivesTheServerItsClientsBack) {
     const MidiSynth synth;
     const MidiInClient observer;
@@ -210,6 +269,73 @@ TEST_F(Ports, DetachingGivesTheServerItsClientsBack) {
         midi_detach();
     }
     EXPECT_EQ(names.size(), 1u);
+}
+
+/// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
+class LiveCycles {
+public:
+    /// `step` says whether there are more.
+    explicit LiveCycles(std::function<bool()> step) : step_(std::move(step)) {
+        client_ = jack_client_open("test live audio", JackNoStartServer, nullptr);
+        if (!client_) throw std::runtime_error("cannot reach the JACK server");
+        jack_set_process_callback(client_, cycle, this);
+        jack_activate(client_);
+    }
+    LiveCycles(const LiveCycles&) = delete;
+    ~LiveCycles() { jack_client_close(client_); }
+
+    bool wait() const {
+        return wait_until([&] { return done_.load(); });
+    }
+    std::chrono::duration<double> longest_step() const { return longest_; }
+
+private:
+    static int cycle(jack_nframes_t, void* self) {
+        auto& live = *static_cast<LiveCycles*>(self);
+        if (live.done_) return 0;
+        const auto start = std::chrono::steady_clock::now();
+        const bool more = live.step_();
+        live.longest_ =
+            std::max(live.longest_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start));
+        live.done_ = !more;
+        return 0;
+    }
+
+    std::function<bool()> step_;
+    std::chrono::duration<double> longest_{};
+    std::atomic<bool> done_ = false;
+    jack_client_t* client_;
+};
+
+TEST_F(Ports, OpenCloseAndRefuseInTheCyclesOfALiveServerWithoutStallingIt) {
+    MidiKeyboard keys;
+    MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    MidiIn in;
+    MidiOut out;
+    in.quiet = out.quiet = true;
+    // Before the music starts, as a script should.
+    ASSERT_TRUE(in.open(keys_number) && out.open(synth_number));
+
+    constexpr int kRounds = 200;
+    int round = 0, failures = 0;
+    const LiveCycles live([&] {
+        const bool opened = in.open(keys_number) && out.open(synth_number);
+        const bool closed = in.close() && out.close();
+        const bool refused = !in.open(1000) && !out.open(1000);
+        failures += !(opened && closed && refused);
+        return ++round < kRounds;
+    });
+    ASSERT_TRUE(live.wait());
+    EXPECT_EQ(failures, 0);
+    // A client made or closed there waits for a cycle of the server that cannot come: the server's whole
+    // time-out on this synchronous one.
+    EXPECT_LT(live.longest_step().count(), 0.5);
+    ASSERT_TRUE(in.open(keys_number));
+    EXPECT_TRUE(wait_until([&] {
+        keys.play({0x90, 60, 100});
+        return !in.empty();
+    }));
 }
 
 TEST(InputCallback, KeepsThreeBytesAndDropsActiveSensing) {

@@ -58,8 +58,13 @@ template <class Client>
 void MidiClient<Client>::open(const std::function<void(Client&)>& opener,
                               std::shared_ptr<void> callback_data) {
     callback_data_ = std::move(callback_data);
-    if (client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
+    watch_server();
     opener(*operator->());
+}
+
+template <class Client>
+void MidiClient<Client>::watch_server() {
+    if (!jack_ && client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
 }
 
 template class MidiClient<RtMidiIn>;

@@ -25,11 +25,16 @@ public:
     bool alive() const { return !jack_ || !jack_->lost(); }
     Client* operator->() const;
 
+    /// Starts what tells whether the client may still be used, which `open` would otherwise start. A client
+    /// that is kept without a port needs it too: the JACK library frees the clients of a server that has
+    /// gone.
+    void watch_server();
     /// `opener` gives the client its port. `callback_data` is kept for as long as a callback can run.
     void open(const std::function<void(Client&)>& opener, std::shared_ptr<void> callback_data = nullptr);
 
 protected:
-    /// Only a JACK client with a port has one: starting it takes too long for one that only looks.
+    /// Only a JACK client that has or is kept for a port has one: starting it takes too long for one that
+    /// only looks.
     std::shared_ptr<JackWatch> jack_;
 
 private:

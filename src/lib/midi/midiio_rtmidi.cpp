@@ -29,17 +29,46 @@ bool is_alive(const std::shared_ptr<Client>& client) {
     return client && client->alive();
 }
 
-/// The rest of the arguments are those of `MidiClient::open`. Null when there is no such port.
+/// A client of each kind without a port, kept from a look that found no port to open for the next open or
+/// look. Making a JACK client, like closing one, waits for a cycle of the server, which cannot come while
+/// the audio thread is the process thread of a JACK client: the server stalls until it gives up.
 template <class Client>
-std::shared_ptr<Client> open_port(int number, auto opener, std::shared_ptr<void> callback_data = nullptr) {
+std::shared_ptr<Client> kept_client;
+
+/// The kept client while it still works, else a new one. Failures are thrown as `RtMidiError`.
+template <class Client>
+std::shared_ptr<Client> take_client() {
+    if (auto kept = std::exchange(kept_client<Client>, nullptr); is_alive(kept)) return kept;
+    auto client = std::make_shared<Client>();
+    // The library's threads must end before the statics that they use do.
+    [[maybe_unused]] static const int registered = std::atexit(midi_detach);
+    return client;
+}
+
+template <class Client>
+void keep_client(std::shared_ptr<Client> client) {
+    client->watch_server();
+    kept_client<Client> = std::move(client);
+}
+
+/// `open` is the table of the ports of this kind; the rest of the arguments are those of `MidiClient::open`.
+/// Null when there is no such port.
+template <class Client>
+std::shared_ptr<Client> open_port(int number, const std::vector<std::shared_ptr<Client>>& open, auto opener,
+                                  std::shared_ptr<void> callback_data = nullptr) {
     if (number < 0) return nullptr;
     try {
-        auto client = std::make_shared<Client>();
+        // A client that has a port open sees the same ports as a new one would.
+        if (const auto found = std::ranges::find_if(open, is_alive<Client>); found != open.end()) {
+            if (std::cmp_greater_equal(number, (**found)->getPortCount())) return nullptr;
+        }
+        auto client = take_client<Client>();
         // Not every back end checks the number.
-        if (std::cmp_greater_equal(number, (*client)->getPortCount())) return nullptr;
+        if (std::cmp_greater_equal(number, (*client)->getPortCount())) {
+            keep_client(std::move(client));
+            return nullptr;
+        }
         client->open(opener, std::move(callback_data));
-        // The library's threads must end before the statics that they use do.
-        [[maybe_unused]] static const int registered = std::atexit(midi_detach);
         return client;
     } catch (const RtMidiError&) {
         return nullptr;
@@ -57,17 +86,19 @@ std::string port_name(const Client& client, int number) {
 
 template <class Client>
 void list_ports(const char* heading) {
-    bool started = false;
+    std::shared_ptr<Client> client;
     try {
-        const Client client;
-        started = true;
-        const int count = client->getPortCount();
+        client = take_client<Client>();
+        const int count = (*client)->getPortCount();
         EM_error2b(0, "------( murvo -- %i MIDI %s", count, heading);
-        for (int n = 0; n < count; ++n) EM_error2b(0, "    [%i] : \"%s\"", n, client->getPortName(n).c_str());
+        for (int n = 0; n < count; ++n) {
+            EM_error2b(0, "    [%i] : \"%s\"", n, (*client)->getPortName(n).c_str());
+        }
     } catch (const RtMidiError& error) {
-        if (started) return error.printMessage();
-        EM_error2b(0, "%s", error.what());
+        if (!client) return EM_error2b(0, "%s", error.what());
+        error.printMessage();
     }
+    keep_client(std::move(client));
 }
 
 }  // namespace
@@ -125,7 +156,7 @@ std::shared_ptr<CBufferAdvance<MidiMsg>> MidiInManager::open(int number, bool qu
         in.setCallback(cb_midi_input, ring.get());
         in.openPort(number);
     };
-    const auto port = open_port<MidiInClient>(number, listen, ring);
+    const auto port = open_port<MidiInClient>(number, the_mins, listen, ring);
     if (!port) {
         if (!quiet) EM_error2(0, "MidiIn: couldn't open MIDI port %i...", number);
         return nullptr;
@@ -142,7 +173,8 @@ void MidiInManager::cb_midi_input(double, std::vector<unsigned char>* bytes, voi
 
 std::shared_ptr<MidiOutClient> MidiOutManager::open(int number, bool quiet) {
     if (auto port = entry_at(the_mouts, number); is_alive(port)) return port;
-    const auto port = open_port<MidiOutClient>(number, [&](RtMidiOut& out) { out.openPort(number); });
+    const auto port =
+        open_port<MidiOutClient>(number, the_mouts, [&](RtMidiOut& out) { out.openPort(number); });
     if (port) return store_at(the_mouts, number, port);
     if (!quiet) EM_error2(0, "MidiOut: couldn't open MIDI port %i...", number);
     return nullptr;
@@ -152,6 +184,8 @@ void midi_detach() {
     MidiInManager::the_mins.clear();
     MidiInManager::the_bufs.clear();
     MidiOutManager::the_mouts.clear();
+    kept_client<MidiInClient> = nullptr;
+    kept_client<MidiOutClient> = nullptr;
 }
 
 void probeMidiIn() {
