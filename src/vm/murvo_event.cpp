@@ -18,16 +18,25 @@ void Murvo_Event::wait(Murvo_VM_Shred& shred) {
     }
 }
 
-/// Only native code can answer in the middle of an instruction, so a script's override is passed over.
-bool Murvo_Event::can_wait(Murvo_VM_Shred& shred) {
+/// Only native code can answer in the middle of an instruction.
+const Murvo_Type* Murvo_Event::answering_class() const {
     for (const Murvo_Type* type = type_ref; type; type = type->parent) {
-        const Murvo_Func& method = *type->info->obj_v_table.funcs[our_can_wait];
-        if (!method.is_native) continue;
-        Murvo_DL_Return answer{};
-        method.code->native<dl_mfun_fn>()(this, nullptr, &answer, &shred);
-        return load<bool>(answer.slots);
+        if (type->info->obj_v_table.funcs[our_can_wait]->is_native) return type;
     }
-    return true;
+    return nullptr;
+}
+
+bool Murvo_Event::can_wait(Murvo_VM_Shred& shred) {
+    const Murvo_Type* type = answering_class();
+    if (!type) return true;
+    Murvo_DL_Return answer{};
+    type->info->obj_v_table.funcs[our_can_wait]->code->native<dl_mfun_fn>()(this, nullptr, &answer, &shred);
+    return load<bool>(answer.slots);
+}
+
+bool Murvo_Event::post_is_stale() {
+    const Murvo_Type* type = answering_class();
+    return m_first && type && type != &t_event && can_wait(*m_first);
 }
 
 void Murvo_Event::enqueue(Murvo_VM_Shred& shred) {
@@ -96,7 +105,7 @@ void Event_Queue::broadcast_all() {
             const std::scoped_lock lock(event->m_queue_lock);
             event->m_posted = false;
         }
-        event->broadcast();
+        if (!event->post_is_stale()) event->broadcast();
         event->close_if_idle();
     }
 }

@@ -31,6 +31,11 @@ private:
     friend Event_Queue;
 
     bool can_wait(Murvo_VM_Shred& shred);
+    /// The class whose native `can_wait` answers for this event; a script's override is passed over.
+    const Murvo_Type* answering_class() const;
+    /// Whether a posted broadcast announces input that has gone: a shred that did not have to wait took it,
+    /// and the shreds waiting now would still wait. Only a class that tells when it has input can say so.
+    bool post_is_stale();
     void enqueue(Murvo_VM_Shred& shred);
     void close_if_idle();
 

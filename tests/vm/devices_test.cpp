@@ -77,5 +77,54 @@ TEST(Event, NoWakeUpIsLostWhileListenersComeAndGo) {
     while (!machine.vm.run(1)) machine.io->output.clear();
 }
 
+CBufferAdvance<int> g_doorstep_ring;
+
+/// A device whose input can be made to arrive after a waiting shred has been queued and before it is asked
+/// again, so that the shred goes on without waiting and the input's announcement is left behind.
+class Doorstep {
+public:
+    explicit Doorstep(Murvo_Event& event) : slot_(g_doorstep_ring.join(&event)) {}
+    ~Doorstep() { g_doorstep_ring.resign(slot_); }
+
+    void arm() { asks_until_input_ = 2; }
+    bool can_wait() {
+        if (asks_until_input_ > 0 && --asks_until_input_ == 0) g_doorstep_ring.put(1);
+        return g_doorstep_ring.empty(slot_);
+    }
+    int take() const {
+        std::vector<int> records(10);
+        return g_doorstep_ring.get(records, slot_);
+    }
+
+private:
+    size_t slot_;
+    int asks_until_input_ = 0;
+};
+
+bool doorstep_query(Murvo_DL_Query*) {
+    g_doorstep_ring.initialize(16);
+    return declare_class<Doorstep>(*Murvo_Env::instance(), "Doorstep", "Event")
+        .method<&Doorstep::arm>("void arm()")
+        .method<&Doorstep::can_wait>("int can_wait()")
+        .method<&Doorstep::take>("int take()")
+        .end();
+}
+
+TEST(Event, InputTakenWithoutWaitingWakesNoShredLater) {
+    Machine machine({.halt = true}, doorstep_query);
+    machine.spork(R"(
+        Doorstep door;
+        door.arm();
+        door => now;
+        <<< "took", door.take() >>>;
+        door => now;
+        <<< "woke with", door.take() >>>;)");
+    for (int pass = 0; pass < 10; ++pass) machine.vm.run(1);
+    EXPECT_THAT(machine.lines(), ElementsAre("took 1"));
+    g_doorstep_ring.put(1);
+    for (int pass = 0; pass < 10; ++pass) machine.vm.run(1);
+    EXPECT_THAT(machine.lines(), ElementsAre("woke with 1"));
+}
+
 }  // namespace
 }  // namespace murvo::test
