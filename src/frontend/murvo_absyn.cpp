@@ -40,14 +40,32 @@ a_Exp* chain_link(a_Exp_& exp) {
     }
 }
 
-void Free_Exp::operator()(a_Exp_* exp) const {
-    while (exp) {
-        a_Exp* link = chain_link(*exp);
-        a_Exp_* next = link ? link->release() : nullptr;
-        delete exp;
-        exp = next;
+namespace {
+
+/// Takes the next node of a chain out of the node that owns it.
+a_Exp_* release_next(a_Exp_& exp) {
+    a_Exp* link = chain_link(exp);
+    return link ? link->release() : nullptr;
+}
+
+a_Stmt_* release_next(a_Stmt_& stmt) {
+    auto* branch = stmt.try_as<a_Stmt_If_>();
+    return branch ? branch->else_body.release() : nullptr;
+}
+
+}  // namespace
+
+template <class Node>
+void Free_Chain<Node>::operator()(Node* node) const {
+    while (node) {
+        Node* next = release_next(*node);
+        delete node;
+        node = next;
     }
 }
+
+template struct Free_Chain<a_Exp_>;
+template struct Free_Chain<a_Stmt_>;
 
 a_Class_Def_::~a_Class_Def_() {
     std::vector<a_Class_Def> inner;
@@ -62,15 +80,6 @@ a_Class_Def_::~a_Class_Def_() {
         const a_Class_Def def = std::move(inner.back());
         inner.pop_back();
         take_inner(def->body);
-    }
-}
-
-void Free_Stmt::operator()(a_Stmt_* stmt) const {
-    while (stmt) {
-        auto* branch = stmt->try_as<a_Stmt_If_>();
-        a_Stmt_* next = branch ? branch->else_body.release() : nullptr;
-        delete stmt;
-        stmt = next;
     }
 }
 

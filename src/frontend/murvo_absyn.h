@@ -98,14 +98,16 @@ struct a_Exp_ : a_Node_<ae_Exp_Type> {
     /// The implicit conversion, if any.
     Murvo_Type* cast_to = nullptr;
 };
-/// Frees a chain of expressions one link after another, so that a long chain does not recurse.
-struct Free_Exp {
-    Free_Exp() = default;
+/// Frees a chain of nodes one link after another, so that a long chain does not recurse: an expression
+/// through the operand that its chain goes on by, an `if` through its `else` branch.
+template <class Node>
+struct Free_Chain {
+    Free_Chain() = default;
     template <class Record>
-    Free_Exp(std::default_delete<Record>) {}
-    void operator()(a_Exp_* exp) const;
+    Free_Chain(std::default_delete<Record>) {}
+    void operator()(Node* node) const;
 };
-using a_Exp = std::unique_ptr<a_Exp_, Free_Exp>;
+using a_Exp = std::unique_ptr<a_Exp_, Free_Chain<a_Exp_>>;
 using a_Exp_List = std::vector<a_Exp>;
 
 // ---- Statements ----
@@ -127,15 +129,8 @@ enum ae_Stmt_Type {
 };
 
 using a_Stmt_ = a_Node_<ae_Stmt_Type>;
-/// Frees an `else if` chain one branch after another.
-struct Free_Stmt {
-    Free_Stmt() = default;
-    template <class Record>
-    Free_Stmt(std::default_delete<Record>) {}
-    void operator()(a_Stmt_* stmt) const;
-};
 /// Null for the empty statement, wherever it stands.
-using a_Stmt = std::unique_ptr<a_Stmt_, Free_Stmt>;
+using a_Stmt = std::unique_ptr<a_Stmt_, Free_Chain<a_Stmt_>>;
 using a_Stmt_List = std::vector<a_Stmt>;
 
 // ---- Names, brackets and declared types ----
