@@ -28,15 +28,18 @@ const Murvo_Type* Murvo_Event::answering_class() const {
 
 bool Murvo_Event::can_wait(Murvo_VM_Shred& shred) {
     const Murvo_Type* type = answering_class();
-    if (!type) return true;
+    return !type || ask_can_wait(*type, shred);
+}
+
+bool Murvo_Event::ask_can_wait(const Murvo_Type& type, Murvo_VM_Shred& shred) {
     Murvo_DL_Return answer{};
-    type->info->obj_v_table.funcs[our_can_wait]->code->native<dl_mfun_fn>()(this, nullptr, &answer, &shred);
+    type.info->obj_v_table.funcs[our_can_wait]->code->native<dl_mfun_fn>()(this, nullptr, &answer, &shred);
     return load<bool>(answer.slots);
 }
 
 bool Murvo_Event::post_is_stale() {
     const Murvo_Type* type = answering_class();
-    return m_first && type && type != &t_event && can_wait(*m_first);
+    return m_first && type && type != &t_event && ask_can_wait(*type, *m_first);
 }
 
 void Murvo_Event::enqueue(Murvo_VM_Shred& shred) {

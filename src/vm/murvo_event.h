@@ -33,6 +33,8 @@ private:
     bool can_wait(Murvo_VM_Shred& shred);
     /// The class whose native `can_wait` answers for this event; a script's override is passed over.
     const Murvo_Type* answering_class() const;
+    /// The answer of that class's `can_wait`.
+    bool ask_can_wait(const Murvo_Type& type, Murvo_VM_Shred& shred);
     /// Whether a posted broadcast announces input that has gone: a shred that did not have to wait took it,
     /// and the shreds waiting now would still wait. Only a class that tells when it has input can say so.
     bool post_is_stale();

@@ -91,10 +91,7 @@ public:
         if (asks_until_input_ > 0 && --asks_until_input_ == 0) g_doorstep_ring.put(1);
         return g_doorstep_ring.empty(slot_);
     }
-    int take() const {
-        std::vector<int> records(10);
-        return g_doorstep_ring.get(records, slot_);
-    }
+    int take() const { return drain(g_doorstep_ring, slot_).size(); }
 
 private:
     size_t slot_;
