@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/murvo_host/audio_thread.h"
 
@@ -60,13 +61,14 @@ private:
     bool open(RtAudio::Api system, std::optional<int> rate) {
         audio_ = std::make_unique<RtAudio>(system);
         audio_->showWarnings(false);
-        if (audio_->getDeviceCount() == 0) return false;
-        const RtAudio::DeviceInfo output = audio_->getDeviceInfo(audio_->getDefaultOutputDevice());
-        if (output.outputChannels < kChannels) return false;
-        rate_ = rate.value_or(output.preferredSampleRate);
+        const std::vector<RtAudio::DeviceInfo> devices = look_at_devices();
+        if (devices.empty()) return false;
+        output_device_ = default_device(devices, &RtAudio::DeviceInfo::isDefaultOutput);
+        if (devices[output_device_].outputChannels < kChannels) return false;
+        rate_ = rate.value_or(devices[output_device_].preferredSampleRate);
 
-        const unsigned inputs =
-            input_ ? 0 : audio_->getDeviceInfo(audio_->getDefaultInputDevice()).inputChannels;
+        input_device_ = default_device(devices, &RtAudio::DeviceInfo::isDefaultInput);
+        const unsigned inputs = input_ ? 0 : devices[input_device_].inputChannels;
         try {
             open_stream(std::min<unsigned>(inputs, kChannels));
         } catch (const RtAudioError&) {
@@ -77,11 +79,26 @@ private:
         return true;
     }
 
+    /// Each look at a device may cost a client of the sound system (JACK opens and closes one each time),
+    /// and RtAudio finds a default device by looking at all of them again. So each is looked at once.
+    std::vector<RtAudio::DeviceInfo> look_at_devices() {
+        std::vector<RtAudio::DeviceInfo> devices(audio_->getDeviceCount());
+        for (unsigned id = 0; id < devices.size(); ++id) devices[id] = audio_->getDeviceInfo(id);
+        return devices;
+    }
+
+    /// The first device that the system calls its default, as RtAudio would choose; else the first.
+    static unsigned default_device(const std::vector<RtAudio::DeviceInfo>& devices,
+                                   bool RtAudio::DeviceInfo::*is_default) {
+        const auto found = std::ranges::find(devices, true, is_default);
+        return found == devices.end() ? 0 : static_cast<unsigned>(found - devices.begin());
+    }
+
     void open_stream(unsigned input_channels) {
         RtAudio::StreamParameters output, input;
-        output.deviceId = audio_->getDefaultOutputDevice();
+        output.deviceId = output_device_;
         output.nChannels = kChannels;
-        input.deviceId = audio_->getDefaultInputDevice();
+        input.deviceId = input_device_;
         input.nChannels = input_channels_ = input_channels;
         RtAudio::StreamOptions options;
         options.flags = RTAUDIO_SCHEDULE_REALTIME;
@@ -118,7 +135,7 @@ private:
     std::vector<float> vector_;
     size_t position_ = 0;
     int rate_ = 0;
-    unsigned input_channels_ = 0;
+    unsigned output_device_ = 0, input_device_ = 0, input_channels_ = 0;
     std::atomic<Box*> box_ = nullptr;
     std::atomic<int64_t> frames_left_ = std::numeric_limits<int64_t>::max();
     /// Last, so that the stream is closed before anything that its callback uses is gone.

@@ -187,12 +187,19 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     const JackServer jack(48000);
     // The test loops the left output back to the right input, where the script listens for its own signal.
     write_file("live.mz", std::string(R"(
+        1::samp => now; <<< "sounding", "" >>>;
         Step s => dac.left; 0.25 => s.next;
         adc.right => Gain heard => blackhole;
         while (heard.last() != 0.25) 1::ms => now;
         MaxMessage m; m.floatout(second / samp);)") +
                               kNoteTaker);
+    const JackClientCount clients;
     ChildProcess program(host({"live.mz", "--vector", "100"}));
+    // libjack can deadlock in a client that closes while others open and close, and RtAudio opens and closes
+    // one for each look at a device. So the test opens and closes none while murvo-host starts, which opens
+    // one to count the devices, one to look at the server's one device, and two to open its stream.
+    ASSERT_TRUE(program.wait_for_output("sounding")) << program.output();
+    EXPECT_LE(clients.opened(), 4);
     const std::string input = jack.wait_for_port("murvo-host:inport 1");
     ASSERT_FALSE(input.empty()) << program.output() << run_program({"jack_lsp"}).output;
     ASSERT_TRUE(wait_until([&] {

@@ -112,6 +112,20 @@ std::string JackServer::wait_for_port(const std::string& part) const {
     return port;
 }
 
+JackClientCount::JackClientCount()
+    : client_(jack_client_open("murvo-test-count", JackNoStartServer, nullptr)) {
+    if (!client_) throw std::runtime_error("cannot count the clients of a JACK server that does not answer");
+    const JackClientRegistrationCallback on_client = [](const char*, int opened, void* self) {
+        if (opened) ++static_cast<JackClientCount*>(self)->opened_;
+    };
+    jack_set_client_registration_callback(client_, on_client, this);
+    jack_activate(client_);
+}
+
+JackClientCount::~JackClientCount() {
+    jack_client_close(client_);
+}
+
 WithoutJack::WithoutJack() {
     ++jack_absences;
 }

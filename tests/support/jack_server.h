@@ -8,6 +8,9 @@
 // keeps away from it with `WithoutJack`.
 #pragma once
 
+#include <jack/jack.h>
+
+#include <atomic>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -53,6 +56,20 @@ private:
     int rate_;
     int period_;
     std::optional<ChildProcess> server_;
+};
+
+/// Counts the clients that open on the default server while it lives, besides itself.
+class JackClientCount {
+public:
+    JackClientCount();
+    JackClientCount(const JackClientCount&) = delete;
+    ~JackClientCount();
+
+    int opened() const { return opened_; }
+
+private:
+    jack_client_t* client_;
+    std::atomic<int> opened_ = 0;
 };
 
 /// While it lives, this process finds no JACK server, as on a machine where none runs, and opens no client:
