@@ -193,13 +193,13 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
         while (heard.last() != 0.25) 1::ms => now;
         MaxMessage m; m.floatout(second / samp);)") +
                               kNoteTaker);
-    const JackClientCount clients;
+    JackChanges changes;
     ChildProcess program(host({"live.mz", "--vector", "100"}));
     // libjack can deadlock in a client that closes while others open and close, and RtAudio opens and closes
     // one for each look at a device. So the test opens and closes none while murvo-host starts, which opens
     // one to count the devices, one to look at the server's one device, and two to open its stream.
     ASSERT_TRUE(program.wait_for_output("sounding")) << program.output();
-    EXPECT_LE(clients.opened(), 4);
+    EXPECT_LE(changes.count(JackChanges::kClientOpened), 4);
     const std::string input = jack.wait_for_port("murvo-host:inport 1");
     ASSERT_FALSE(input.empty()) << program.output() << run_program({"jack_lsp"}).output;
     ASSERT_TRUE(wait_until([&] {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -29,6 +30,7 @@ using testing::AllOf;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::StartsWith;
 
 class Ports : public testing::Test {
@@ -37,6 +39,8 @@ protected:
     ~Ports() override { midi_detach(); }
 
     JackServer jack;
+    /// Made by a test that watches the server. It closes only after the ports have.
+    std::optional<JackChanges> changes;
 };
 
 TEST_F(Ports, EachMessageGoesOutWithTheBytesThatItsStatusNeeds) {
@@ -205,55 +209,21 @@ TEST_F(Ports, SendingNeverWaitsForAServerThatStandsStill) {
     EXPECT_EQ(synth.wait_for(sent).size(), sent);
 }
 
-/// Counts the clients of the MIDI library that come to the server once it has started.
-class ClientCount {
-public:
-    ClientCount() : client_(jack_client_open("test count", JackNoStartServer, nullptr)) {
-        if (!client_) throw std::runtime_error("cannot reach the JACK server");
-        jack_set_client_registration_callback(client_, registered, this);
-        jack_activate(client_);
-    }
-    ClientCount(const ClientCount&) = delete;
-    ~ClientCount() { jack_client_close(client_); }
-
-    /// Once every client that came before this call has been counted.
-    int library_clients() {
-        marked_ = false;
-        jack_client_t* marker = jack_client_open("test marker", JackNoStartServer, nullptr);
-        if (!marker) throw std::runtime_error("cannot reach the JACK server");
-        wait_until([&] { return marked_.load(); });
-        jack_client_close(marker);
-        return library_clients_;
-    }
-
-private:
-    static void registered(const char* name, int came, void* self) {
-        auto& count = *static_cast<ClientCount*>(self);
-        if (!came) return;
-        if (std::string_view(name).starts_with("RtMidi")) ++count.library_clients_;
-        if (std::string_view(name) == "test marker") count.marked_ = true;
-    }
-
-    jack_client_t* client_;
-    std::atomic<int> library_clients_ = 0;
-    std::atomic<bool> marked_ = false;
-};
-
 TEST_F(Ports, AClientThatFindsNoSuchPortServesTheNextAndAnOpenPortRefusesTheRest) {
     const CapturedOutput printed;
     const MidiKeyboard keys;
     const MidiSynth synth;
     const int keys_number = keys.number(), synth_number = synth.number();
-    ClientCount count;
+    changes.emplace();
     probeMidiIn();
     probeMidiOut();
     MidiIn in;
     MidiOut out;
     EXPECT_FALSE(in.open(1000) || in.open(1000) || out.open(1000) || out.open(1000));
-    EXPECT_EQ(count.library_clients(), 2) << "one of each kind has looked";
+    EXPECT_EQ(changes->count(JackChanges::kClientOpened, "RtMidi"), 2) << "one of each kind has looked";
     ASSERT_TRUE(in.open(keys_number) && out.open(synth_number));
     EXPECT_FALSE(MidiIn().open(1000) || MidiOut().open(1000));
-    EXPECT_EQ(count.library_clients(), 2) << "those that looked have the ports";
+    EXPECT_EQ(changes->count(JackChanges::kClientOpened, "RtMidi"), 2) << "those that looked have the ports";
 }
 
 TEST_F(Ports, DetachingGivesTheServerItsClientsBack) {
@@ -269,6 +239,24 @@ TEST_F(Ports, DetachingGivesTheServerItsClientsBack) {
         midi_detach();
     }
     EXPECT_EQ(names.size(), 1u);
+}
+
+TEST_F(Ports, DetachingClosesEveryPortBeforeAnyClient) {
+    // The JACK library can crash in a client whose port is unregistered while news reaches it that another
+    // client has closed, which comes some cycles after the close.
+    changes.emplace();
+    {
+        const MidiKeyboard upper("upper keys"), lower("lower keys");
+        MidiIn first, second;
+        ASSERT_TRUE(first.open(upper.number()) && second.open(lower.number()));
+    }
+    midi_detach();
+    std::string closes;  // p for a port, c for a client
+    for (const JackChanges::Seen& seen : changes->seen()) {
+        if (seen.change == JackChanges::kPortUnregistered) closes += 'p';
+        if (seen.change == JackChanges::kClientClosed) closes += 'c';
+    }
+    EXPECT_THAT(closes, MatchesRegex("p{4}c{4,}")) << "two keyboards, two inputs and their clients";
 }
 
 /// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
@@ -319,18 +307,22 @@ TEST_F(Ports, OpenCloseAndRefuseInTheCyclesOfALiveServerWithoutStallingIt) {
 
     constexpr int kRounds = 200;
     int round = 0, failures = 0;
-    const LiveCycles live([&] {
-        const bool opened = in.open(keys_number) && out.open(synth_number);
-        const bool closed = in.close() && out.close();
-        const bool refused = !in.open(1000) && !out.open(1000);
-        failures += !(opened && closed && refused);
-        return ++round < kRounds;
-    });
-    ASSERT_TRUE(live.wait());
+    {
+        const LiveCycles live([&] {
+            const bool opened = in.open(keys_number) && out.open(synth_number);
+            const bool closed = in.close() && out.close();
+            const bool refused = !in.open(1000) && !out.open(1000);
+            failures += !(opened && closed && refused);
+            return ++round < kRounds;
+        });
+        ASSERT_TRUE(live.wait());
+        // A client made or closed there waits for a cycle of the server that cannot come: the server's whole
+        // time-out on this synchronous one.
+        EXPECT_LT(live.longest_step().count(), 0.5);
+    }
     EXPECT_EQ(failures, 0);
-    // A client made or closed there waits for a cycle of the server that cannot come: the server's whole
-    // time-out on this synchronous one.
-    EXPECT_LT(live.longest_step().count(), 0.5);
+    // Playing takes cycles of the server, in which the news that the live client has closed comes to all
+    // before any port closes.
     ASSERT_TRUE(in.open(keys_number));
     EXPECT_TRUE(wait_until([&] {
         keys.play({0x90, 60, 100});

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -61,6 +62,9 @@ std::string find_port(const std::string& part) {
     return "";
 }
 
+/// The name of the clients with which `JackChanges` learns when it has seen all that came before.
+constexpr char kMarker[] = "murvo-test-marker";
+
 /// How many `WithoutJack` live in this process.
 std::atomic<int> jack_absences = 0;
 
@@ -112,18 +116,50 @@ std::string JackServer::wait_for_port(const std::string& part) const {
     return port;
 }
 
-JackClientCount::JackClientCount()
-    : client_(jack_client_open("murvo-test-count", JackNoStartServer, nullptr)) {
-    if (!client_) throw std::runtime_error("cannot count the clients of a JACK server that does not answer");
-    const JackClientRegistrationCallback on_client = [](const char*, int opened, void* self) {
-        if (opened) ++static_cast<JackClientCount*>(self)->opened_;
+JackChanges::JackChanges() : client_(jack_client_open("murvo-test-changes", JackNoStartServer, nullptr)) {
+    if (!client_) throw std::runtime_error("cannot watch a JACK server that does not answer");
+    const JackClientRegistrationCallback on_client = [](const char* name, int opened, void* self) {
+        static_cast<JackChanges*>(self)->note(opened ? kClientOpened : kClientClosed, name);
+    };
+    const JackPortRegistrationCallback on_port = [](jack_port_id_t, int registered, void* self) {
+        static_cast<JackChanges*>(self)->note(registered ? kPortRegistered : kPortUnregistered, "");
     };
     jack_set_client_registration_callback(client_, on_client, this);
-    jack_activate(client_);
+    jack_set_port_registration_callback(client_, on_port, this);
+    if (jack_activate(client_) != 0) throw std::runtime_error("cannot watch the JACK server");
 }
 
-JackClientCount::~JackClientCount() {
+JackChanges::~JackChanges() {
     jack_client_close(client_);
+}
+
+std::vector<JackChanges::Seen> JackChanges::seen() {
+    jack_client_t* marker = jack_client_open(kMarker, JackNoStartServer, nullptr);
+    if (!marker) throw std::runtime_error("cannot reach the JACK server");
+    const std::string name = jack_get_client_name(marker);
+    std::unique_lock lock(mutex_);
+    const bool marked = marked_.wait_for(lock, kPatience, [&] { return markers_.erase(name) > 0; });
+    std::vector<Seen> seen = seen_;
+    lock.unlock();
+    jack_client_close(marker);
+    if (!marked) throw std::runtime_error("the JACK server sent no news of a new client");
+    return seen;
+}
+
+int JackChanges::count(Change change, std::string_view client) {
+    const std::vector<Seen> all = seen();
+    return static_cast<int>(std::ranges::count_if(
+        all, [&](const Seen& seen) { return seen.change == change && seen.client.starts_with(client); }));
+}
+
+void JackChanges::note(Change change, const char* client) {
+    const std::scoped_lock lock(mutex_);
+    if (!std::string_view(client).starts_with(kMarker)) {
+        seen_.push_back({change, client});
+    } else if (change == kClientOpened) {
+        markers_.insert(client);
+        marked_.notify_all();
+    }
 }
 
 WithoutJack::WithoutJack() {

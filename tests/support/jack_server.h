@@ -10,10 +10,14 @@
 
 #include <jack/jack.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -58,18 +62,37 @@ private:
     std::optional<ChildProcess> server_;
 };
 
-/// Counts the clients that open on the default server while it lives, besides itself.
-class JackClientCount {
+/// Records, in the server's order, the clients and ports that come and go on the default server while it
+/// lives, besides itself. A test makes it before its MIDI ports and closes it after them: a client that
+/// closes just before a port of another is unregistered can crash that other's process.
+class JackChanges {
 public:
-    JackClientCount();
-    JackClientCount(const JackClientCount&) = delete;
-    ~JackClientCount();
+    enum Change { kClientOpened, kClientClosed, kPortRegistered, kPortUnregistered };
+    struct Seen {
+        Change change;
+        /// Empty for a port.
+        std::string client;
+    };
 
-    int opened() const { return opened_; }
+    JackChanges();
+    JackChanges(const JackChanges&) = delete;
+    ~JackChanges();
+
+    /// Once every change made before the call has been seen.
+    std::vector<Seen> seen();
+    /// Of those seen, the changes of that kind whose client's name starts so.
+    int count(Change change, std::string_view client = "");
 
 private:
+    void note(Change change, const char* client);
+
     jack_client_t* client_;
-    std::atomic<int> opened_ = 0;
+    std::mutex mutex_;
+    /// The markers that have opened and not yet been waited for. A marker is a client that takes no part in
+    /// the server's cycles; news of it comes after that of all that came before it.
+    std::set<std::string> markers_;
+    std::condition_variable marked_;
+    std::vector<Seen> seen_;
 };
 
 /// While it lives, this process finds no JACK server, as on a machine where none runs, and opens no client:

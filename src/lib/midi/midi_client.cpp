@@ -3,6 +3,7 @@
 #include <RtMidi.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 namespace murvo {
@@ -12,6 +13,24 @@ namespace {
 void abandon(std::initializer_list<std::shared_ptr<void>> things) {
     static auto& abandoned = *new std::vector<std::shared_ptr<void>>;
     abandoned.insert(abandoned.end(), things);
+}
+
+/// A client whose port has closed, with what its callback and its server's watch use, in the order in which
+/// they are freed from the last.
+struct Retired {
+    std::shared_ptr<JackWatch> jack;
+    std::shared_ptr<void> callback_data;
+    std::shared_ptr<void> client;
+};
+
+struct RetiredClients {
+    std::mutex mutex;
+    std::vector<Retired> clients;
+};
+
+RetiredClients& retired() {
+    static auto& retired = *new RetiredClients;
+    return retired;
 }
 
 }  // namespace
@@ -36,7 +55,14 @@ MidiClient<Client>::MidiClient() {
 
 template <class Client>
 MidiClient<Client>::~MidiClient() {
-    if (!alive() || !close_port()) abandon({client_, callback_data_, jack_});
+    // Kept until it may close, a JACK client must know when its server has gone, even one that only looked.
+    watch_server();
+    if (!alive() || !close_port()) {
+        abandon({client_, callback_data_, jack_});
+    } else {
+        const std::scoped_lock lock(retired().mutex);
+        retired().clients.push_back({std::move(jack_), std::move(callback_data_), std::move(client_)});
+    }
 }
 
 /// RtMidi 5.0 frees what JACK's thread reads without waiting for that thread, which crashes on a busy
@@ -65,6 +91,17 @@ void MidiClient<Client>::open(const std::function<void(Client&)>& opener,
 template <class Client>
 void MidiClient<Client>::watch_server() {
     if (!jack_ && client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
+}
+
+void close_retired_midi_clients() {
+    std::vector<Retired> closing;
+    {
+        const std::scoped_lock lock(retired().mutex);
+        closing.swap(retired().clients);
+    }
+    for (const Retired& client : closing) {
+        if (client.jack && client.jack->lost()) abandon({client.client, client.callback_data, client.jack});
+    }
 }
 
 template class MidiClient<RtMidiIn>;

@@ -12,6 +12,11 @@ class RtMidiOut;
 
 namespace murvo {
 
+/// JACK's library can crash in a client whose port is unregistered while news of another client's closing
+/// reaches it, which comes some cycles after the close. So a client whose port has closed is kept until
+/// this, which comes once no port of the process is left to close.
+void close_retired_midi_clients();
+
 /// `Client` is `RtMidiIn` or `RtMidiOut`. Failures are thrown as `RtMidiError`.
 template <class Client>
 class MidiClient {

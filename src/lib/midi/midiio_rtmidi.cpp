@@ -186,6 +186,7 @@ void midi_detach() {
     MidiOutManager::the_mouts.clear();
     kept_client<MidiInClient> = nullptr;
     kept_client<MidiOutClient> = nullptr;
+    close_retired_midi_clients();
 }
 
 void probeMidiIn() {
