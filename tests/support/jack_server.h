@@ -63,8 +63,8 @@ private:
 };
 
 /// Records, in the server's order, the clients and ports that come and go on the default server while it
-/// lives, besides itself. A test makes it before its MIDI ports and closes it after them: a client that
-/// closes just before a port of another is unregistered can crash that other's process.
+/// lives, besides itself. It closes only after the test's MIDI ports have: a client that closes just before
+/// a port of another is unregistered can crash that other's process.
 class JackChanges {
 public:
     enum Change { kClientOpened, kClientClosed, kPortRegistered, kPortUnregistered };
