@@ -10,7 +10,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <string_view>
 
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
