@@ -1,6 +1,8 @@
 // The engine's thread and mutex.
 #pragma once
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -49,12 +51,55 @@ private:
     std::jthread thread_;
 };
 
-/// Runs `work`, which must not throw, on a thread of its own whose stack holds `stack_bytes`, and waits for
-/// it. The caller's error reporting place goes with the work and comes back, as if the caller had done it.
-/// False, with nothing done, when the system has no such thread to give.
-bool run_on_own_stack(size_t stack_bytes, const std::function<void()>& work);
+/// Keeps the calling thread from being cancelled while it lives. A cancellation that comes meanwhile takes
+/// effect at the thread's first cancellation point afterwards. For work whose memory or locks others go on
+/// using.
+class CancelHold {
+public:
+    CancelHold() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state_); }
+    CancelHold(const CancelHold&) = delete;
+    ~CancelHold() { pthread_setcancelstate(state_, nullptr); }
 
-/// For work that `run_on_own_stack` runs: does `step`, which must not throw, on the thread that waits for the
+private:
+    int state_ = PTHREAD_CANCEL_ENABLE;
+};
+
+/// Runs work that needs a deep stack, such as recursion over a text's nesting, on any thread. The work runs
+/// on the caller's own stack when that has room; otherwise on a thread of the runner's own whose stack holds
+/// that much, made on first need and kept until the runner goes, at the caller's priority. There the
+/// caller's error reporting place goes with the work and comes back, as if the caller had done it. Callers
+/// cannot be cancelled while their work runs, as the work reads their memory.
+class DeepStack {
+public:
+    explicit DeepStack(size_t stack_bytes) : stack_bytes_(stack_bytes) {}
+    DeepStack(const DeepStack&) = delete;
+    ~DeepStack();
+
+    /// Runs `work`, which must not throw, and waits for it. False, with nothing done, when the caller's stack
+    /// is too small and no thread can be had.
+    bool run(const std::function<void()>& work);
+
+    struct Job;
+
+private:
+    bool start();
+    void follow_priority();
+    static void* serve(void* self);
+
+    const size_t stack_bytes_;
+    /// One caller's work at a time.
+    std::mutex turn_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Job* job_ = nullptr;
+    bool stopping_ = false;
+    bool started_ = false;
+    pthread_t thread_{};
+    int policy_ = SCHED_OTHER;
+    int priority_ = 0;
+};
+
+/// For work that a `DeepStack` runs: does `step`, which must not throw, on the thread that waits for the
 /// work, and returns its result. That is for what belongs to the waiting thread, such as a lock that it
 /// releases later. Anywhere else `step` is simply done.
 bool on_waiting_thread(const std::function<bool()>& step);

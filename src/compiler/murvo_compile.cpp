@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "base/murvo_errmsg.h"
-#include "base/util_thread.h"
 #include "compiler/murvo_emit.h"
 #include "compiler/murvo_import.h"
 #include "compiler/type_engine.h"
@@ -15,10 +14,14 @@
 namespace murvo {
 namespace {
 
-/// The passes recurse over a text's nesting, so the compile runs on a stack of its own, whatever stack the
-/// caller's thread has. The deepest nesting that the parser accepts takes under 1 MB of it, or 11 MB in a
-/// sanitized build. Below 40 MB the C library keeps a thread's stack for the next one.
+/// The passes recurse over a text's nesting. The deepest nesting that the parser accepts takes under 1 MB of
+/// stack in an optimised build, and about 11 MB in a sanitized one. A caller's thread with less room than
+/// this has its compiles done on a thread with that much.
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr size_t kCompileStackBytes = 2 << 20;
+#else
 constexpr size_t kCompileStackBytes = 32 << 20;
+#endif
 
 /// Keeps a context loaded. Whatever has not been committed by the end is rolled back, even if an exception
 /// has cut a pass short in the middle of a class.
@@ -59,7 +62,7 @@ void drop_statements(std::vector<a_Section_>& sections, te_HowMuch how_much) {
 
 }  // namespace
 
-Murvo_Compiler::Murvo_Compiler() = default;
+Murvo_Compiler::Murvo_Compiler() : stack_(kCompileStackBytes) {}
 
 Murvo_Compiler::~Murvo_Compiler() {
     shutdown();
@@ -118,7 +121,7 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
             exhausted = true;
         }
     };
-    if (run_on_own_stack(kCompileStackBytes, compile) && !exhausted) return compiled;
+    if (stack_.run(compile) && !exhausted) return compiled;
     code_ = nullptr;
     EM_error2(0, "out of memory!");
     return false;

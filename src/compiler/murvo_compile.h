@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/util_thread.h"
 #include "compiler/murvo_dl.h"
 #include "frontend/murvo_env.h"
 
@@ -71,6 +72,7 @@ private:
 
     Murvo_VM_Code* code_ = nullptr;
     bool auto_depend_ = false;
+    DeepStack stack_;
 };
 
 /// Runs a module's query function and imports the classes that it declared through the record.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <new>
 
 #include "base/murvo_errmsg.h"
 #include "base/util_string.h"
@@ -122,6 +123,19 @@ TEST(Limits, AClassHasAtMostAsManyAncestorsAsTheLimit) {
         EXPECT_FALSE(machine.compiler.go("t", lineage.text(kMaxDepth)));
         EXPECT_STREQ(EM_lasterror(), "[t]:line(1): memory exhausted");
     });
+}
+
+TEST(Limits, AQuestionBeforeTheCommitThatFailsRefusesTheTextOnAnyStack) {
+    Machine machine;
+    const auto refuse_and_retry = [&](const std::string& text) {
+        EXPECT_FALSE(machine.compiler.go("t", text, []() -> bool { throw std::bad_alloc(); }));
+        EXPECT_STREQ(EM_lasterror(), "[t]: out of memory!");
+        // Nothing of the refused text stays declared.
+        EXPECT_TRUE(machine.compiler.go("t", text));
+        EXPECT_FALSE(machine.compiler.go("t", text));
+    };
+    refuse_and_retry("public class Q { }");
+    on_small_stack([&] { refuse_and_retry("public class R { }"); });
 }
 
 /// The text of `count` pieces, each made by `piece` from its index.

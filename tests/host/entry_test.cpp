@@ -1,9 +1,12 @@
 // The built library, driven through its entry functions.
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <numeric>
@@ -193,6 +196,90 @@ TEST(Entry, ScriptsAreCompiledOnBothThreadsWhileAudioRuns) {
         for (const auto& list : engine.lists()) values += list.size();
         return values == 2 * kScripts;
     }));
+}
+
+/// Starts `body` on a host thread with a stack of that size, or tells why it cannot.
+pthread_t host_thread(size_t stack_bytes, void* (*body)(void*), void* data) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stack_bytes);
+    pthread_t thread{};
+    EXPECT_EQ(pthread_create(&thread, &attributes, body, data), 0);
+    pthread_attr_destroy(&attributes);
+    return thread;
+}
+
+/// Runs `call` on a host thread with a stack of that size, cancels the thread while the call is busy, and
+/// tells whether the thread ended as it was told.
+bool ends_when_cancelled_during(const std::function<void()>& call, size_t stack_bytes) {
+    struct Host {
+        const std::function<void()>& call;
+        std::atomic<bool> calling = false;
+    } host{call};
+    const auto body = [](void* data) -> void* {
+        auto& host = *static_cast<Host*>(data);
+        host.calling = true;
+        host.call();
+        for (;;) pthread_testcancel();
+    };
+    const pthread_t thread = host_thread(stack_bytes, body, &host);
+    wait_until([&] { return host.calling.load(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_cancel(thread);
+    void* result = nullptr;
+    pthread_join(thread, &result);
+    return result == PTHREAD_CANCELED;
+}
+
+constexpr size_t kSmallStack = 64 << 10;
+
+TEST(Entry, AHostThreadCancelledInACompileEndsAndTheEngineCompilesAgain) {
+    const TempFolder folder;
+    std::string long_text;
+    for (int i = 0; i < 150'000; ++i)
+        long_text += std::to_string(i) + " => int v" + std::to_string(i) + ";\n";
+    write_file("long.mz", long_text);
+    for (const size_t stack_bytes : {size_t{8} << 20, kSmallStack}) {
+        SCOPED_TRACE(stack_bytes);
+        Engine engine;
+        const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+        EXPECT_TRUE(ends_when_cancelled_during([&] { parse_score(long_text.c_str()); }, stack_bytes));
+        ASSERT_TRUE(engine.run("<<< \"after parse_score\" >>>;"));
+
+        // Machine.add compiles on the thread that pulls the audio.
+        ASSERT_TRUE(engine.run("Machine.add(\"long.mz\");"));
+        const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
+        std::vector<float> block(2 * 64);
+        EXPECT_TRUE(ends_when_cancelled_during([&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); },
+                                               stack_bytes));
+        ASSERT_TRUE(engine.run("<<< \"after Machine.add\" >>>;"));
+        engine.pull(64);
+        EXPECT_TRUE(engine.printed("after parse_score"));
+        EXPECT_TRUE(engine.printed("after Machine.add"));
+    }
+}
+
+TEST(Entry, TheDeepestTextCompilesOnASmallStackThroughBothWays) {
+    const TempFolder folder;
+    const std::string deepest = "0 => int n; " + std::string(1000, '{') + "n++;" + std::string(1000, '}') +
+                                " <<< \"deepest\", n >>>;";
+    write_file("deepest.mz", deepest);
+    Engine engine;
+    struct Host {
+        Engine& engine;
+        const std::string& text;
+    } host{engine, deepest};
+    const auto body = [](void* data) -> void* {
+        auto& [engine, text] = *static_cast<Host*>(data);
+        EXPECT_EQ(engine.symbol<int(const char*)>("parse_score")(text.c_str()), 0);
+        EXPECT_EQ(engine.symbol<int(const char*)>("parse_score")("Machine.add(\"deepest.mz\");"), 0);
+        std::vector<float> block(2 * 64);
+        for (int i = 0; i < 4; ++i)
+            engine.symbol<int(char*, int)>("pull_cb2")(reinterpret_cast<char*>(block.data()), 64);
+        return nullptr;
+    };
+    pthread_join(host_thread(kSmallStack, body, &host), nullptr);
+    EXPECT_EQ(std::ranges::count(engine.lines(), "deepest 1"), 2);
 }
 
 TEST(Entry, TheProcessMayEndWhileAudioRuns) {
