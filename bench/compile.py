@@ -18,16 +18,17 @@ SMALL = b"1 => int x;"
 REFUSED = b"1 => ;"
 ROUNDS, CALLS = 15, 200
 SMALL_STACK = 256 << 10
+KEEP_ALIVE = b"1::day => now;"
 
 
-def link(engine):
-    """Links a private copy, as the external does: through a memory file that stays open."""
+def link(engine, keep_alive=True):
+    """Links a private copy, as the external does: through a memory file that stays open, and starts it."""
     fd = os.memfd_create("murvodylib")
     os.write(fd, Path(engine).read_bytes())
     lib = ctypes.CDLL(f"/proc/self/fd/{fd}")
     lib.parse_score.argtypes = [ctypes.c_char_p]
     # A sleeping shred keeps the machine running, as the external's does.
-    if lib.murvomain(BLOCK, RATE) or lib.parse_score(b"1::day => now;"):
+    if lib.murvomain(BLOCK, RATE) or keep_alive and lib.parse_score(KEEP_ALIVE):
         sys.exit(f"{engine} does not start")
     return lib
 
@@ -89,7 +90,7 @@ def locked(engine):
     if libc.mlockall(MCL_CURRENT | MCL_FUTURE) != 0:
         print("mlockall refused")
         os._exit(0)
-    lib = link(engine)
+    lib = link(engine, keep_alive=False)
     # A small thread of the process's own, so that its stack and memory are counted on neither side.
     threading.stack_size(SMALL_STACK)
     host = threading.Thread(target=lambda: (ready.set(), go.wait(), lib.parse_score(SMALL)))
@@ -98,11 +99,12 @@ def locked(engine):
     ready.wait()
     before = status("VmRSS")
     deep = b"1 => int x; " + b"{" * 499 + b"x++;" + b"}" * 499
-    for text in (SMALL, deep):
+    for text in (KEEP_ALIVE, SMALL, deep):
         lib.parse_score(text)
     here = status("VmRSS")
     go.set()
     host.join()
+    time.sleep(0.1)  # for the system to take the ended thread away
     print(f"first compiles lock {(here - before) / 1024:.1f} MB on this thread, "
           f"{(status('VmRSS') - here) / 1024:.1f} MB more from a small stack; {status('Threads')} threads")
     os._exit(0)
