@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <set>
@@ -116,6 +119,27 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
     EXPECT_THAT(seen, testing::ElementsAre(std::pair(SCHED_FIFO, 10), std::pair(SCHED_OTHER, 0),
                                            std::pair(SCHED_FIFO, 20)));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(DeepStack, ACallerWithoutRoomIsRefusedWhenNoThreadCanBeHad) {
+    // Larger than the C library keeps for reuse, so the thread's stack must be mapped anew.
+    constexpr size_t kDeeper = 64 << 20;
+    const auto refused_without_a_thread = [] {
+        DeepStack runner(kDeeper);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0;
+        statm >> pages;
+        limit.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (16 << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        bool ran = false, refused = false;
+        on_thread(64 << 10, [&] { refused = !runner.run([&] { ran = true; }); });
+        std::exit(refused && !ran ? 0 : 1);
+    };
+    EXPECT_EXIT(refused_without_a_thread(), testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
     DeepStack runner(kDeep);
