@@ -27,7 +27,7 @@ public:
         for (size_t i = 0; const auto values = incoming_values(unit, i); ++i) {
             next = std::ranges::copy(*values, next).out;
         }
-        blob.fvals().m_vector.swap(gathered_.m_vector);
+        if (Murvo_Array8* values = blob.fvals()) values->m_vector.swap(gathered_.m_vector);
     }
 
 private:
@@ -38,7 +38,7 @@ private:
 /// Makes the blob one number: the measure of the first input, or 0 when there is none.
 void publish(const Murvo_UAna& unit, Murvo_UAnaBlobProxy& blob, auto measure) {
     const auto frame = incoming_values(unit);
-    copy_into(blob.fvals(), std::array{frame ? measure(*frame) : 0.0});
+    set_values(blob, std::array{frame ? measure(*frame) : 0.0});
 }
 
 /// A measure that needs no settings and no memory.
@@ -112,7 +112,7 @@ template <size_t Other>
 struct Correlator : Corr_Object, Silent {
     void tock(Murvo_UAna& unit, Murvo_UAnaBlobProxy& blob) {
         const auto f = incoming_values(unit), g = incoming_values(unit, Other);
-        copy_into(blob.fvals(), g ? compute_corr(*f, *g) : std::span<const float>());
+        set_values(blob, g ? compute_corr(*f, *g) : std::span<const float>());
     }
 };
 

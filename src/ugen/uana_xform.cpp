@@ -23,10 +23,14 @@ struct FFT : FFT_object {
 
     void tock(Murvo_UAna&, Murvo_UAnaBlobProxy& blob) {
         transform();
-        copy_spectrum(blob.cvals(), *this);
-        blob.fvals().set_size(static_cast<int>(bins()));
-        std::ranges::transform(blob.cvals().m_vector, blob.fvals().m_vector.begin(),
-                               [](Complex bin) { return std::sqrt(bin.re * bin.re + bin.im * bin.im); });
+        if (Murvo_Array16* spectrum = blob.cvals()) copy_spectrum(*spectrum, *this);
+        if (Murvo_Array8* magnitudes = blob.fvals()) {
+            magnitudes->set_size(static_cast<int>(bins()));
+            for (size_t k = 0; k < bins(); ++k) {
+                const Complex z = bin(k);
+                magnitudes->m_vector[k] = std::sqrt(z.re * z.re + z.im * z.im);
+            }
+        }
     }
 };
 
@@ -35,8 +39,8 @@ struct IFFT : IFFT_object {
 
     void tock(Murvo_UAna& unit, Murvo_UAnaBlobProxy& blob) {
         const Murvo_UAnaBlobProxy* input = unit.getIncomingBlob(0);
-        input ? transform(input->cvals().m_vector) : rest();
-        copy_into(blob.fvals(), frame());
+        input ? transform(elements_of(input->cvals())) : rest();
+        set_values(blob, frame());
     }
 };
 
@@ -45,7 +49,7 @@ template <class Analyzer>
 struct ToValues : Analyzer {
     void tock(Murvo_UAna&, Murvo_UAnaBlobProxy& blob) {
         this->transform();
-        copy_into(blob.fvals(), this->frame());
+        set_values(blob, this->frame());
     }
 };
 
@@ -55,7 +59,7 @@ struct FromValues : Synthesizer {
     void tock(Murvo_UAna& unit, Murvo_UAnaBlobProxy& blob) {
         const auto input = incoming_values(unit);
         input ? this->transform(*input) : this->rest();
-        copy_into(blob.fvals(), this->frame());
+        set_values(blob, this->frame());
     }
 };
 

@@ -7,24 +7,27 @@
 
 namespace murvo {
 
-/// An analyzer's view of its `UAnaBlob`. It holds the blob and the arrays itself, so nothing that a script
-/// assigns to their members can take them away.
+/// Where a `UAnaBlob` keeps its members, in bytes into its data.
+struct Murvo_UAnaBlobLayout {
+    uint32_t when, fvals, cvals;
+};
+
+/// An analyzer's view of its `UAnaBlob`. It reads the arrays from the blob's members each time, so an array
+/// that a script stores there is the one that the analysis fills. A member that holds no array gives null:
+/// there is nothing to read, and the analysis keeps no values there.
 class Murvo_UAnaBlobProxy {
 public:
-    Murvo_UAnaBlobProxy(Ref<Murvo_Object> blob, double& when, Ref<Murvo_Array8> fvals,
-                        Ref<Murvo_Array16> cvals)
-        : blob_(std::move(blob)), when_(when), fvals_(std::move(fvals)), cvals_(std::move(cvals)) {}
+    Murvo_UAnaBlobProxy(Ref<Murvo_Object> blob, const Murvo_UAnaBlobLayout& layout)
+        : blob_(std::move(blob)), layout_(layout) {}
 
     Murvo_Object& blob() const { return *blob_; }
-    double& when() const { return when_; }
-    Murvo_Array8& fvals() const { return *fvals_; }
-    Murvo_Array16& cvals() const { return *cvals_; }
+    double& when() const { return blob_->member(layout_.when).real; }
+    Murvo_Array8* fvals() const { return load<Murvo_Array8*>(&blob_->member(layout_.fvals)); }
+    Murvo_Array16* cvals() const { return load<Murvo_Array16*>(&blob_->member(layout_.cvals)); }
 
 private:
     Ref<Murvo_Object> blob_;
-    double& when_;
-    Ref<Murvo_Array8> fvals_;
-    Ref<Murvo_Array16> cvals_;
+    Murvo_UAnaBlobLayout layout_;
 };
 
 class Murvo_UAna : public Murvo_UGen {

@@ -139,7 +139,9 @@ TEST_F(Shell, ShredCommandsSendRequests) {
         {{"status"}, {{kStatus}}},
         {{"^"}, {{kStatus}}},
         {{"= 2 'a b'"}, {replace}},
-        {{"replace 2 'a b' 3 c", "repalce: warning: ignoring excess arguments\n"}, {replace}},
+        {{"replace 2 'a b' 3", "repalce: warning: ignoring excess arguments\n"}, {replace}},
+        {{"replace 2 'a b' 3 c"}, {replace}},
+        {{"replace 2 'a b' 3 c d", "repalce: warning: ignoring excess arguments\n"}, {replace}},
         {{"kill 9", "kill: " + kExcess}, {{kRemoveAll}, {kKill}}},
     };
     for (const auto& [exchange, request] : kCases) {
@@ -182,9 +184,11 @@ TEST_F(Shell, MachinesAreAttachedSavedAndSwapped) {
          "-1\n"},
         {"vm remove 3"},
         {"vm swap", "error: too few arguments...\n"},
-        {"vm < foo", "error: invalid VM: foo\n"},
         {"vm <- 1", "error: invalid VM: 1\n"},
+        {"vm < -1", "error: invalid VM: -1\n"},
         {"vms", "current VM: foyer:65535\nVM 0: " + home + "\nVM 2: foyer:65535\n"},
+        {"vm < foo", "current VM is now " + home + "\n"},
+        {"vm swap 2", "current VM is now foyer:65535\n"},
         {"vm swap 0 x", "current VM is now " + home + "\n" + kExcess},
     });
     for (const std::string port : {"", "bad", "0", "-1", "65536"}) {

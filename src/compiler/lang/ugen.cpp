@@ -68,8 +68,8 @@ void uanablob_ctor(Murvo_Object* blob, const Slot*, Murvo_VM_Shred*) {
 void uana_ctor(Murvo_Object* self, const Slot*, Murvo_VM_Shred* shred) {
     const Ref<Murvo_Object> blob = construct_native(t_uanablob, shred);
     assign(self->member(uana_offset_blob), blob.get());
-    static_cast<Murvo_UAna*>(self)->m_blob.emplace(blob, blob->member(uanablob_offset_when).real,
-                                                   uanablob_fvals(*blob), uanablob_cvals(*blob));
+    const Murvo_UAnaBlobLayout layout{uanablob_offset_when, uanablob_offset_fvals, uanablob_offset_cvals};
+    static_cast<Murvo_UAna*>(self)->m_blob.emplace(blob, layout);
 }
 
 Murvo_Object* uana_upmurvo(Murvo_UAna& uana, Caller caller) {
@@ -113,12 +113,12 @@ bool init_class_uana(Murvo_Env& env, Murvo_Type* type) {
     return declare_builtin_ugen(env, type, uana_ctor)
         .member("UAnaBlob m_blob", uana_offset_blob)
         .method<uana_upmurvo>("UAnaBlob upmurvo()")
-        .method("float[] fvals()", [](Murvo_UAna& self) { return &self.blobProxy().fvals(); })
-        .method("complex[] cvals()", [](Murvo_UAna& self) { return &self.blobProxy().cvals(); })
+        .method("float[] fvals()", [](Murvo_UAna& self) { return self.blobProxy().fvals(); })
+        .method("complex[] cvals()", [](Murvo_UAna& self) { return self.blobProxy().cvals(); })
         .method("float fval(int index)",
-                [](Murvo_UAna& self, int i) { return element_of(&self.blobProxy().fvals(), i); })
+                [](Murvo_UAna& self, int i) { return element_of(self.blobProxy().fvals(), i); })
         .method("complex cval(int index)",
-                [](Murvo_UAna& self, int i) { return element_of(&self.blobProxy().cvals(), i); })
+                [](Murvo_UAna& self, int i) { return element_of(self.blobProxy().cvals(), i); })
         .method("int isUpConnectedTo(UAna right)",
                 [](Murvo_UAna& self, Murvo_UAna& right) { return right.is_up_connected_from(self); })
         .end();

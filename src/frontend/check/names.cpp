@@ -103,8 +103,10 @@ Murvo_Type* type_engine_check_exp_dot_member(Murvo_Env& env, a_Exp_Dot_Member_& 
     const int line = member.base->line;
     if (!type->info)
         return refuse(line, "type '%s' does not have members - invalid use in dot expression", type);
-    if (named && member.name->name == "this") {
-        return refuse(member.line, "keyword 'this' must be associated with object instance...");
+    if (member.name->name == "this") {
+        if (named) return refuse(member.line, "keyword 'this' must be associated with object instance...");
+        if (in_static_function(env))
+            return refuse(member.line, "keyword 'this' cannot be used inside static functions...");
     }
     member.value = type_engine_find_value(type, member.name);
     if (!member.value) return refuse(line, "class '%s' has no member '%s'", type, member.name);

@@ -147,8 +147,8 @@ private:
     void save_code(const std::string& name, std::string& result);
     /// Null, with an error in `result`, when nothing is saved under the name.
     const std::string* find_code(const std::string& name, std::string& result) const;
-    /// The saved machine with this number, or null.
-    std::unique_ptr<Murvo_Shell_VM>* find_vm(const std::string& number);
+    /// The saved machine in this slot, or null. A negative number, taken as unsigned, names no slot.
+    std::unique_ptr<Murvo_Shell_VM>* find_vm(size_t slot);
 
     /// A removed machine leaves an empty slot, so that the others keep their numbers.
     std::vector<std::unique_ptr<Murvo_Shell_VM>> saved_vms_;

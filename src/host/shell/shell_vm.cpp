@@ -37,7 +37,8 @@ bool Murvo_Shell_Network_VM::replace_shred(const Arguments& id_and_file, std::st
         return false;
     }
     const bool sent = request("--replace", id_and_file, "replace: error: command failed\n", result);
-    if (id_and_file.size() == 2) return sent;
+    // Only the first id and file count, but only an odd number of arguments draws the warning.
+    if (id_and_file.size() % 2 == 0) return sent;
     result += "repalce: warning: ignoring excess arguments\n";
     return false;
 }

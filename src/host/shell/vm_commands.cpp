@@ -6,8 +6,7 @@
 
 namespace murvo {
 
-std::unique_ptr<Murvo_Shell_VM>* Murvo_Shell::find_vm(const std::string& number) {
-    const size_t slot = leading_number(number).value_or(-1);
+std::unique_ptr<Murvo_Shell_VM>* Murvo_Shell::find_vm(size_t slot) {
     return slot < saved_vms_.size() && saved_vms_[slot] ? &saved_vms_[slot] : nullptr;
 }
 
@@ -48,7 +47,8 @@ class Murvo_Shell::Command_VMAdd : public Command {
 class Murvo_Shell::Command_VMRemove : public Command {
     int execute(Arguments& numbers, std::string& result) override {
         for (const std::string& number : numbers) {
-            if (auto* saved = shell_->find_vm(number)) {
+            // A text without a number names no slot.
+            if (auto* saved = shell_->find_vm(leading_number(number).value_or(-1))) {
                 saved->reset();
             } else {
                 result += "error: invalid VM id: " + number + '\n';
@@ -76,7 +76,8 @@ class Murvo_Shell::Command_VMSwap : public Command {
             result += "error: too few arguments...\n";
             return kFailed;
         }
-        const auto* saved = shell_->find_vm(arguments.front());
+        // Here a text without a number reads as 0.
+        const auto* saved = shell_->find_vm(leading_number(arguments.front()).value_or(0));
         if (!saved) {
             result += "error: invalid VM: " + arguments.front() + '\n';
             return kFailed;
