@@ -80,6 +80,12 @@ def text(n):
     return "\n".join(lines) + "\n1::day => now;"
 
 
+def ladder(n):
+    """An `else if` ladder, each branch a block inside the one before it."""
+    branches = " else ".join(f"if (x == {i}) x++;" for i in range(n))
+    return f"0 => int x; {branches}\n1::day => now;"
+
+
 def released(seconds):
     """A note that ends at once, then a long silence: the cost must not grow once the tail has died."""
     return ("Clarinet c => NRev r => dac; 220 => c.freq; c.noteOn(0.8); 200::ms => now; c.noteOff(0.5);"
@@ -89,7 +95,8 @@ def released(seconds):
 def main(engine):
     print(f"{'workload':34} {'small':>8} {'x 10':>8} {'ratio':>6}")
     for name, make, small, seconds in (("sines", units, 50, 10), ("shreds", shreds, 100, 10),
-                                       ("functions compiled", text, 1000, 0.02)):
+                                       ("functions compiled", text, 1000, 0.02),
+                                       ("else-if branches compiled", ladder, 10000, 0.02)):
         # What an engine with nothing to do costs in that time, the start of the process included.
         idle = cpu(engine, "1::day => now;", seconds)
         one = cpu(engine, make(small), seconds) - idle

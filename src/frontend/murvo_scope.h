@@ -3,7 +3,9 @@
 
 #include <cassert>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/murvo_symbol.h"
@@ -17,26 +19,55 @@ enum class Climb {
     Outward = 1,   ///< Every open block from the innermost, then the enclosing namespaces.
 };
 
-/// A stack of symbol maps that owns none of its entries. What is added at the outermost level stays pending
-/// until it is committed or rolled back: this is how a failed compile leaves no name behind.
+/// A stack of blocks of names that owns none of its entries. What is added at the outermost level stays
+/// pending until it is committed or rolled back: this is how a failed compile leaves no name behind.
+///
+/// The open blocks are held as one map from each name to its entry in the innermost block that has it, and
+/// each block keeps what its names hide in the blocks around it, to give that back when it closes. So a
+/// lookup costs the same however many blocks are open, as in an `else if` ladder, where each branch is a
+/// block inside the one before it.
 template <class Record>
 class Murvo_Scope {
 public:
     void push() { blocks_.emplace_back(); }
     void pop() {
         assert(!blocks_.empty());
+        for (const Hidden& hidden : blocks_.back()) {
+            if (hidden.outer) {
+                open_[hidden.name] = *hidden.outer;
+            } else {
+                open_.erase(hidden.name);
+            }
+        }
         blocks_.pop_back();
     }
 
-    void add(S_Symbol name, Record* entry) { (blocks_.empty() ? pending_ : blocks_.back())[name] = entry; }
+    void add(S_Symbol name, Record* entry) {
+        if (blocks_.empty()) {
+            pending_[name] = entry;
+            return;
+        }
+        const Innermost added{blocks_.size(), entry};
+        const auto [found, first] = open_.try_emplace(name, added);
+        if (first) {
+            blocks_.back().push_back({name, std::nullopt});
+        } else if (found->second.depth == added.depth) {
+            found->second.entry = entry;
+        } else {
+            blocks_.back().push_back({name, found->second});
+            found->second = added;
+        }
+    }
     void add(std::string_view name, Record* entry) { add(insert_symbol(name), entry); }
 
     Record* lookup(S_Symbol name, Climb climb) const {
-        if (climb == Climb::Block && !blocks_.empty()) return find(blocks_.back(), name);
-        if (climb == Climb::Outward) {
-            for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
-                if (Record* entry = find(*block, name)) return entry;
+        if (climb != Climb::Members && !blocks_.empty()) {
+            const auto found = open_.find(name);
+            const Innermost* innermost = found == open_.end() ? nullptr : &found->second;
+            if (climb == Climb::Block) {
+                return innermost && innermost->depth == blocks_.size() ? innermost->entry : nullptr;
             }
+            if (innermost) return innermost->entry;
         }
         Record* entry = find(committed_, name);
         return entry ? entry : find(pending_, name);
@@ -58,6 +89,17 @@ public:
 private:
     using Map = std::map<S_Symbol, Record*>;
 
+    /// A name's entry in an open block, which counts from 1 at the outermost.
+    struct Innermost {
+        size_t depth;
+        Record* entry;
+    };
+    /// A name that a block holds, and the entry of an outer block that it hides, if any.
+    struct Hidden {
+        S_Symbol name;
+        std::optional<Innermost> outer;
+    };
+
     static Record* find(const Map& map, S_Symbol name) {
         const auto found = map.find(name);
         return found == map.end() ? nullptr : found->second;
@@ -65,7 +107,8 @@ private:
 
     Map committed_;
     Map pending_;
-    std::vector<Map> blocks_;
+    std::unordered_map<S_Symbol, Innermost> open_;
+    std::vector<std::vector<Hidden>> blocks_;
 };
 
 }  // namespace murvo

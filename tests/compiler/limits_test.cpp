@@ -211,5 +211,28 @@ TEST(Limits, CompileTimeGrowsLinearlyWithAFlatText) {
     });
 }
 
+TEST(Limits, AnElseIfLadderCompilesAboutAsFastAsAsManyPlainIfs) {
+    // Each branch of a ladder is a block inside the one before it.
+    const std::pair<std::string, std::string> ladders_and_plain_ifs[] = {
+        {"if (x == @) x++; else ", "if (x == @) x++; "},
+        {"if ((x => int v@) == @) { int w; w++; } else ", "if ((x => int v@) == @) { int w; w++; } "},
+    };
+    constexpr int kBranches = 40000;
+    Machine machine;
+    on_small_stack([&] {
+        for (const auto& [ladder, plain] : ladders_and_plain_ifs) {
+            const auto processor_time = [&](const std::string& piece) {
+                const std::string text = Shape{piece, "{}"}.text(kBranches);
+                const std::clock_t start = std::clock();
+                EXPECT_TRUE(machine.compiler.go("t", text)) << piece;
+                return std::clock() - start;
+            };
+            // Were each lookup to walk every open block, the ladder would cost five to twelve times as much.
+            const auto linear = [&] { return processor_time(ladder) < 3 * processor_time(plain); };
+            EXPECT_TRUE(linear() || linear() || linear()) << ladder;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace murvo::test

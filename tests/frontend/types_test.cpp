@@ -57,6 +57,43 @@ TEST(Namespaces, KeepWhatWasCommittedAndForgetWhatWasRolledBack) {
     EXPECT_EQ(outer.lookup_value("kept", Climb::Outward), &kept);
 }
 
+TEST(Scopes, FindANameInTheInnermostBlockThatHoldsItAndUncoverTheOuterOneWhenItCloses) {
+    Murvo_Value file(&t_int, "a"), outer(&t_int, "a"), inner(&t_int, "a"), again(&t_int, "a"), b(&t_int, "b");
+    const S_Symbol a = insert_symbol("a");
+    Murvo_Scope<Murvo_Value> scope;
+    scope.add(a, &file);
+    scope.push();
+    scope.add(a, &outer);
+    scope.push();
+    scope.push();
+    scope.add(a, &inner);
+    scope.add(a, &again);
+    scope.add("b", &b);
+    EXPECT_EQ(scope.lookup(a, Climb::Block), &again);
+    EXPECT_EQ(scope.lookup(a, Climb::Outward), &again);
+    EXPECT_EQ(scope.lookup(a, Climb::Members), &file);
+
+    scope.pop();
+    EXPECT_EQ(scope.lookup(a, Climb::Block), nullptr);
+    EXPECT_EQ(scope.lookup(a, Climb::Outward), &outer);
+    EXPECT_EQ(scope.lookup(insert_symbol("b"), Climb::Outward), nullptr);
+    scope.pop();
+    EXPECT_EQ(scope.lookup(a, Climb::Block), &outer);
+    scope.pop();
+    EXPECT_EQ(scope.lookup(a, Climb::Block), &file);
+    EXPECT_EQ(scope.lookup(a, Climb::Outward), &file);
+}
+
+TEST_F(Types, AnElseIfSeesWhatWasDeclaredBeforeItOutsideTheBlocksOfTheBranches) {
+    expect_accepted({"if ((1 => int k) == 1) int m; else if (k + m => int n) n; else k + m + n;"});
+    expect_refused({
+        {"if (1) { int x; } else if (x) {}", "undefined variable 'x'..."},
+        {"if (1) {} else if (1) { int y; } else if (1) {} else y;", "undefined variable 'y'..."},
+        {"if (1) {} else if (1) { if (1) int i; else if (i) {} } else i;", "undefined variable 'i'..."},
+        {"if (1) int z; else if (1) {} z;", "undefined variable 'z'..."},
+    });
+}
+
 TEST(Contexts, CommitOrRollBackTheirCandidatesOnce) {
     Murvo_Context context(nullptr, "t");
     Murvo_Namespace* nspc = context.new_Murvo_Namespace();
