@@ -147,16 +147,21 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
         struct Shared {
             DeepStack& runner;
             std::atomic<bool> working = false, finished = false, returned = false;
+
+            [[gnu::noinline]] void work() {
+                runner.run([&] {
+                    working = true;
+                    // Cancellation points on the way, on whichever thread this is.
+                    for (int i = 0; i < 50; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    finished = true;
+                });
+                returned = true;
+            }
         } shared{runner};
+        // The frame that the cancellation unwinds holds no variables, nor does anything inlined there: the
+        // address sanitizer would find their marks on the stack when the thread ends.
         const auto body = [](void* data) -> void* {
-            auto& shared = *static_cast<Shared*>(data);
-            shared.runner.run([&] {
-                shared.working = true;
-                // Cancellation points on the way, on whichever thread this is.
-                for (int i = 0; i < 50; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                shared.finished = true;
-            });
-            shared.returned = true;
+            static_cast<Shared*>(data)->work();
             for (;;) pthread_testcancel();
         };
         pthread_attr_t attributes;
