@@ -1,6 +1,7 @@
 #include "base/util_thread.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <exception>
 #include <utility>
@@ -61,6 +62,8 @@ void do_job(DeepStack::Job& job) {
     t_job = nullptr;
     const std::scoped_lock lock(job.mutex);
     job.place = EM_save_place();
+    // The place is the caller's; this thread keeps nothing of it until the next job.
+    EM_restore_place({});
     job.done = true;
     job.changed.notify_all();
 }
@@ -93,14 +96,33 @@ void wait_for(DeepStack::Job& job) {
 
 }  // namespace
 
+/// The runner's thread and what it shares with its callers.
+struct DeepStack::Worker {
+    pthread_t thread{};
+    /// A process made by `fork` has a copy of this, but not the thread.
+    pid_t process = getpid();
+    std::mutex mutex;
+    std::condition_variable changed;
+    Job* job = nullptr;
+    bool stopping = false;
+    int policy = SCHED_OTHER;
+    int priority = 0;
+};
+
+DeepStack::DeepStack(size_t stack_bytes) : stack_bytes_(stack_bytes) {}
+
 DeepStack::~DeepStack() {
-    if (!started_) return;
-    {
-        const std::scoped_lock lock(mutex_);
-        stopping_ = true;
-        changed_.notify_all();
+    if (!worker_ || worker_->process != getpid()) {
+        // A copy that `fork` made may be in any state, so it is left alone.
+        if (worker_) (void)worker_.release();
+        return;
     }
-    pthread_join(thread_, nullptr);
+    {
+        const std::scoped_lock lock(worker_->mutex);
+        worker_->stopping = true;
+        worker_->changed.notify_all();
+    }
+    pthread_join(worker_->thread, nullptr);
 }
 
 bool DeepStack::run(const std::function<void()>& work) {
@@ -112,30 +134,33 @@ bool DeepStack::run(const std::function<void()>& work) {
     const std::scoped_lock turn(turn_);
     if (!start()) return false;
     follow_priority();
-    Job job(work, mutex_, changed_);
+    Job job(work, worker_->mutex, worker_->changed);
     {
-        const std::scoped_lock lock(mutex_);
-        job_ = &job;
-        changed_.notify_all();
+        const std::scoped_lock lock(worker_->mutex);
+        worker_->job = &job;
+        worker_->changed.notify_all();
     }
     wait_for(job);
     EM_restore_place(std::move(job.place));
     return true;
 }
 
-/// Makes the thread, if there is none yet. It is made at ordinary priority, whoever asks first.
+/// Makes the thread, if this process has none yet. It is made at ordinary priority, whoever asks first.
 bool DeepStack::start() {
-    if (started_) return true;
+    if (worker_ && worker_->process == getpid()) return true;
+    if (worker_) (void)worker_.release();
+    auto worker = std::make_unique<Worker>();
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
     sched_param ordinary{};
-    started_ = pthread_attr_setstacksize(&attributes, stack_bytes_) == 0 &&
-               pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) == 0 &&
-               pthread_attr_setschedpolicy(&attributes, SCHED_OTHER) == 0 &&
-               pthread_attr_setschedparam(&attributes, &ordinary) == 0 &&
-               pthread_create(&thread_, &attributes, serve, this) == 0;
+    const bool started = pthread_attr_setstacksize(&attributes, stack_bytes_) == 0 &&
+                         pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) == 0 &&
+                         pthread_attr_setschedpolicy(&attributes, SCHED_OTHER) == 0 &&
+                         pthread_attr_setschedparam(&attributes, &ordinary) == 0 &&
+                         pthread_create(&worker->thread, &attributes, serve, worker.get()) == 0;
     pthread_attr_destroy(&attributes);
-    return started_;
+    if (started) worker_ = std::move(worker);
+    return started;
 }
 
 /// Gives the thread the caller's scheduling, so that an audio thread that waits for its work is not held up
@@ -145,19 +170,19 @@ void DeepStack::follow_priority() {
     int policy = SCHED_OTHER;
     sched_param caller{};
     if (pthread_getschedparam(pthread_self(), &policy, &caller) != 0) return;
-    if (policy == policy_ && caller.sched_priority == priority_) return;
-    if (pthread_setschedparam(thread_, policy, &caller) != 0) return;
-    policy_ = policy;
-    priority_ = caller.sched_priority;
+    if (policy == worker_->policy && caller.sched_priority == worker_->priority) return;
+    if (pthread_setschedparam(worker_->thread, policy, &caller) != 0) return;
+    worker_->policy = policy;
+    worker_->priority = caller.sched_priority;
 }
 
-void* DeepStack::serve(void* self) {
-    auto& runner = *static_cast<DeepStack*>(self);
-    std::unique_lock lock(runner.mutex_);
+void* DeepStack::serve(void* data) {
+    auto& worker = *static_cast<Worker*>(data);
+    std::unique_lock lock(worker.mutex);
     for (;;) {
-        runner.changed_.wait(lock, [&] { return runner.stopping_ || runner.job_; });
-        if (runner.stopping_) return nullptr;
-        Job& job = *std::exchange(runner.job_, nullptr);
+        worker.changed.wait(lock, [&] { return worker.stopping || worker.job; });
+        if (worker.stopping) return nullptr;
+        Job& job = *std::exchange(worker.job, nullptr);
         lock.unlock();
         do_job(job);
         lock.lock();

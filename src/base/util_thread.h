@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <system_error>
@@ -71,7 +72,7 @@ private:
 /// cannot be cancelled while their work runs, as the work reads their memory.
 class DeepStack {
 public:
-    explicit DeepStack(size_t stack_bytes) : stack_bytes_(stack_bytes) {}
+    explicit DeepStack(size_t stack_bytes);
     DeepStack(const DeepStack&) = delete;
     ~DeepStack();
 
@@ -82,21 +83,16 @@ public:
     struct Job;
 
 private:
+    struct Worker;
+
     bool start();
     void follow_priority();
-    static void* serve(void* self);
+    static void* serve(void* worker);
 
     const size_t stack_bytes_;
     /// One caller's work at a time.
     std::mutex turn_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    Job* job_ = nullptr;
-    bool stopping_ = false;
-    bool started_ = false;
-    pthread_t thread_{};
-    int policy_ = SCHED_OTHER;
-    int priority_ = 0;
+    std::unique_ptr<Worker> worker_;
 };
 
 /// For work that a `DeepStack` runs: does `step`, which must not throw, on the thread that waits for the

@@ -120,6 +120,20 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
                                            std::pair(SCHED_FIFO, 20)));
 }
 
+TEST(DeepStack, AProcessMadeByForkHasItsOwnThread) {
+    DeepStack runner(kDeep);
+    on_thread(64 << 10, [&] { EXPECT_TRUE(runner.run([] {})); });
+    const auto works_in_the_copy = [&] {
+        // A copy that waited for its parent's thread would wait for ever.
+        alarm(10);
+        bool ran = false;
+        on_thread(64 << 10, [&] { runner.run([&] { ran = true; }); });
+        _exit(ran ? 0 : 1);
+    };
+    EXPECT_EXIT(works_in_the_copy(), testing::ExitedWithCode(0), "");
+    on_thread(64 << 10, [&] { EXPECT_TRUE(runner.run([] {})); });
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(DeepStack, ACallerWithoutRoomIsRefusedWhenNoThreadCanBeHad) {
     // Larger than the C library keeps for reuse, so the thread's stack must be mapped anew.
