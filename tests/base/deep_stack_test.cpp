@@ -17,6 +17,7 @@
 
 #include "base/murvo_errmsg.h"
 #include "base/util_thread.h"
+#include "support/forking.h"
 
 namespace murvo::test {
 namespace {
@@ -121,6 +122,7 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
 }
 
 TEST(DeepStack, AProcessMadeByForkHasItsOwnThread) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     DeepStack runner(kDeep);
     on_thread(64 << 10, [&] { EXPECT_TRUE(runner.run([] {})); });
     const auto works_in_the_copy = [&] {

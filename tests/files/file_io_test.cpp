@@ -11,6 +11,7 @@
 
 #include "support/engine.h"
 #include "support/files.h"
+#include "support/forking.h"
 
 namespace murvo::test {
 namespace {
@@ -76,6 +77,7 @@ TEST_F(FileIO, WithoutAWorkerTheShredGoesOn) {
 }
 
 TEST_F(FileIO, OpenFilesAreWrittenAtExit) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     const auto write_and_exit = [this] {
         play(R"(FileIO g; f.open("sync.txt"); g.open("async.txt"); g.mode(IO.MODE_ASYNC);
                 f.write("kept"); g.write("too"); 1::day => now;)");

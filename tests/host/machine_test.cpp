@@ -5,6 +5,7 @@
 
 #include "support/engine.h"
 #include "support/files.h"
+#include "support/forking.h"
 
 namespace murvo::test {
 namespace {
@@ -104,6 +105,7 @@ TEST_F(Machine, StatusListsTheShredsUnderTheOldNameToo) {
 }
 
 TEST_F(Machine, CrashEndsTheHost) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     EXPECT_DEATH(lines_of("Machine.crash();"), "crashing...");
 }
 
