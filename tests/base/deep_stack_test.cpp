@@ -119,13 +119,19 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
 
 TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
     DeepStack runner(kDeep);
-    for (const size_t stack_bytes : {2 * kDeep, size_t{64} << 10}) {
+    // JACK's process threads may be cancelled anywhere: they end as soon as the work is done.
+    for (const auto& [stack_bytes, cancel_type] :
+         {std::pair(2 * kDeep, PTHREAD_CANCEL_DEFERRED), std::pair(size_t{64} << 10, PTHREAD_CANCEL_DEFERRED),
+          std::pair(2 * kDeep, PTHREAD_CANCEL_ASYNCHRONOUS),
+          std::pair(size_t{64} << 10, PTHREAD_CANCEL_ASYNCHRONOUS)}) {
         struct Shared {
             DeepStack& runner;
+            int cancel_type;
             std::atomic<bool> working = false, finished = false, returned = false;
-        } shared{runner};
+        } shared{runner, cancel_type};
         const auto body = [](void* data) -> void* {
             auto& shared = *static_cast<Shared*>(data);
+            pthread_setcanceltype(shared.cancel_type, nullptr);
             shared.runner.run([&] {
                 shared.working = true;
                 // Cancellation points on the way, on whichever thread this is.
@@ -145,9 +151,14 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
         pthread_cancel(thread);
         void* result = nullptr;
         pthread_join(thread, &result);
-        EXPECT_EQ(result, PTHREAD_CANCELED) << stack_bytes;
         EXPECT_TRUE(shared.finished) << stack_bytes;
-        EXPECT_TRUE(shared.returned) << stack_bytes;
+        if (cancel_type == PTHREAD_CANCEL_DEFERRED) {
+            EXPECT_EQ(result, PTHREAD_CANCELED) << stack_bytes;
+            EXPECT_TRUE(shared.returned) << stack_bytes;
+        } else {
+            // It unwound from the end of the work: the C library gives no result then.
+            EXPECT_FALSE(shared.returned) << stack_bytes;
+        }
     }
 }
 
