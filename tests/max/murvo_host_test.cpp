@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 
+#include "support/captured_output.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/jack_server.h"
@@ -15,6 +18,7 @@ namespace murvo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AnyOf;
 using testing::Each;
 using testing::HasSubstr;
 using testing::Not;
@@ -212,6 +216,41 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(), 0) << program.output();
     EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
+/// Other MIDI programs on the server: an output port "test keys:out" and an input port "test synth:input",
+/// each the first of its kind, and so port 0 of `MidiIn` and of `MidiOut`. A synchronous server takes a
+/// minute to end after them.
+struct MidiPrograms {
+    explicit MidiPrograms(const JackServer& jack) {
+        jack.wait_for_port("test keys:out");
+        jack.wait_for_port("test synth:input");
+    }
+
+    ChildProcess keys{{"jack_midiseq", "test keys", "24000", "0", "60", "8000"}};
+    ChildProcess synth{{"jack_midi_dump", "test synth"}};
+};
+
+TEST_F(MurvoHost, AnInterruptEndsItWhileTheAudioThreadIsBusy) {
+    // JACK cancels the audio thread wherever it is, on a stream that closes.
+    const std::string opening = R"(
+        MidiIn first; first.printerr(0); first.open(0);
+        100::ms => now;
+        <<< "busy", "" >>>;
+        MidiIn in; in.open(0);)";
+    const std::string computing = R"(
+        <<< "busy", "" >>>;
+        0 => int sum;
+        for (0 => int i; i < 500000000; i++) i +=> sum;)";
+    const JackServer jack(48000, 256, JackServer::kOrdinary);
+    const MidiPrograms programs(jack);
+    for (const std::string& busy : {opening, computing}) {
+        write_file("busy.mz", "SinOsc sine => dac; 1::samp => now;" + busy + "1::day => now;");
+        ChildProcess program(host({"busy.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("busy")) << program.output();
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << program.output();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/murvo_errmsg.h"
+#include "base/util_thread.h"
 
 namespace murvo {
 namespace {
@@ -77,6 +78,7 @@ std::shared_ptr<Client> open_port(int number, const std::vector<std::shared_ptr<
 
 template <class Client>
 std::string port_name(const Client& client, int number) {
+    const CancelHold hold;
     try {
         return client->getPortName(number);
     } catch (const RtMidiError&) {
@@ -86,6 +88,7 @@ std::string port_name(const Client& client, int number) {
 
 template <class Client>
 void list_ports(const char* heading) {
+    const CancelHold hold;
     std::shared_ptr<Client> client;
     try {
         client = take_client<Client>();
@@ -104,6 +107,7 @@ void list_ports(const char* heading) {
 }  // namespace
 
 bool MidiIn::open(int number) {
+    const CancelHold hold;
     close();
     if (const auto ring = MidiInManager::open(number, quiet)) join(ring);
     midi_in_ = entry_at(MidiInManager::the_mins, number);
@@ -120,6 +124,7 @@ std::string MidiIn::name() const {
 }
 
 bool MidiOut::open(int number) {
+    const CancelHold hold;
     midi_out_ = MidiOutManager::open(number, quiet);
     number_ = number;
     return good();
@@ -138,6 +143,7 @@ std::string MidiOut::name() const {
 }
 
 int MidiOut::send(const MidiMsg& message) {
+    const CancelHold hold;
     const auto port = midi_out_.lock();
     return port && port->send({message.data.data(), message.size()}) ? 3 : 0;
 }
