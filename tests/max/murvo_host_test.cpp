@@ -231,6 +231,63 @@ struct MidiPrograms {
     ChildProcess synth{{"jack_midi_dump", "test synth"}};
 };
 
+TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
+    write_file("rounds.mz", R"(
+        SinOsc sine => dac; 0.2 => sine.gain;
+        1::samp => now;
+        <<< "sounding", "" >>>;
+        MidiIn quiet_in; MidiOut quiet_out;
+        quiet_in.printerr(0); quiet_out.printerr(0);
+        for (0 => int round; round < 10; round++) {
+            MidiIn in; MidiOut out;
+            in.open(0); out.open(0); quiet_in.open(0); quiet_out.open(0);
+            <<< "round", round, in.good(), out.good(), in.name(), out.name() >>>;
+            100::ms => now;
+        }
+        <<< "done", "" >>>;
+        1::day => now;)");
+    for (const JackServer::Kind kind : {JackServer::kSynchronous, JackServer::kOrdinary}) {
+        const bool synchronous = kind == JackServer::kSynchronous;
+        const JackServer jack(48000, 256, kind);
+        std::optional<MidiPrograms> programs;
+        if (!synchronous) programs.emplace(jack);
+        JackChanges changes;
+        ChildProcess program(host({"rounds.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("sounding")) << program.output();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(program.wait_for_output("done")) << program.output();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(program.running()) << program.output();
+
+        const std::vector<std::string> lines = split_lines(program.output());
+        const auto count = [&](const std::string& line) { return std::ranges::count(lines, line); };
+        const int in_failures = count("[murvo]: MidiIn: couldn't open MIDI port 0...");
+        const int out_failures = count("[murvo]: MidiOut: couldn't open MIDI port 0...");
+        const int rtmidi_clients = changes.count(JackChanges::kClientOpened, "RtMidi");
+        if (synchronous) {
+            // Such a server waits for the audio thread, and so for a client that it would make, whether or
+            // not there is a port to open.
+            EXPECT_LT(took.count(), 3.0) << "ten rounds 100 ms apart";
+            EXPECT_EQ(count("round 9 0 0"), 1) << program.output();
+            EXPECT_EQ(in_failures, 10);
+            EXPECT_EQ(out_failures, 10);
+            EXPECT_EQ(rtmidi_clients, 0);
+        } else {
+            // Without real-time scheduling, the server makes a client wait for half a second while its cycle
+            // waits for the audio thread, so the first open can fail.
+            EXPECT_EQ(count("round 9 1 1 test keys:out test synth:input"), 1) << program.output();
+            EXPECT_LE(in_failures, 1);
+            EXPECT_LE(out_failures, 1);
+            EXPECT_EQ(rtmidi_clients, 2);
+        }
+        EXPECT_EQ(changes.count(JackChanges::kClientOpened, "Murvo MIDI watch"), 1);
+        EXPECT_THAT(program.output(), Not(AnyOf(HasSubstr("MidiInJack"), HasSubstr("MidiOutJack"))))
+            << "RtMidi's own reports";
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << program.output();
+    }
+}
+
 TEST_F(MurvoHost, AnInterruptEndsItWhileTheAudioThreadIsBusy) {
     // JACK cancels the audio thread wherever it is, on a stream that closes.
     const std::string opening = R"(

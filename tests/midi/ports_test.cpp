@@ -330,6 +330,69 @@ TEST_F(Ports, OpenCloseAndRefuseInTheCyclesOfALiveServerWithoutStallingIt) {
     }));
 }
 
+/// On a live server of either kind.
+class LivePorts : public testing::TestWithParam<JackServer::Kind> {
+protected:
+    ~LivePorts() override { midi_detach(); }
+
+    bool synchronous() const { return GetParam() == JackServer::kSynchronous; }
+
+    JackServer jack{44100, 256, GetParam()};
+    std::optional<JackChanges> changes;
+};
+
+TEST_P(LivePorts, AFirstOpenInACycleWorksOnAnOrdinaryServerAndFailsAtOnceOnASynchronousOne) {
+    // A synchronous server waits in each cycle for the live client, and so for a client that it makes.
+    const CapturedOutput printed;
+    MidiKeyboard keys;
+    MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    changes.emplace();
+    MidiIn in, quiet_in;
+    MidiOut out, quiet_out;
+    quiet_in.quiet = quiet_out.quiet = true;
+
+    constexpr int kRounds = 10;
+    int round = 0, opened = 0;
+    {
+        const LiveCycles live([&] {
+            opened += in.open(keys_number) + out.open(synth_number);
+            opened += quiet_in.open(keys_number) + quiet_out.open(synth_number);
+            return ++round < kRounds;
+        });
+        ASSERT_TRUE(live.wait());
+        if (synchronous()) {
+            EXPECT_LT(live.longest_step().count(), 0.1);
+        }
+    }
+    const auto reports = [&](const std::string& line) {
+        return std::ranges::count(split_lines(printed.err()), "[murvo]: " + line);
+    };
+    const int rtmidi_clients = changes->count(JackChanges::kClientOpened, "RtMidi");
+    if (synchronous()) {
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(rtmidi_clients, 0);
+        EXPECT_EQ(reports(format("MidiIn: couldn't open MIDI port %d...", keys_number)), kRounds);
+        EXPECT_EQ(reports(format("MidiOut: couldn't open MIDI port %d...", synth_number)), kRounds);
+    } else {
+        EXPECT_EQ(opened, 4 * kRounds);
+        EXPECT_EQ(rtmidi_clients, 2);
+    }
+    // Playing takes cycles of the server, in which the news that the live client has closed comes to all
+    // before any port closes.
+    ASSERT_TRUE(in.open(keys_number) && out.open(synth_number));
+    EXPECT_TRUE(wait_until([&] {
+        keys.play({0x90, 60, 100});
+        return !in.empty();
+    }));
+    EXPECT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LivePorts, testing::Values(JackServer::kSynchronous, JackServer::kOrdinary),
+                         [](const auto& kind) {
+                             return kind.param == JackServer::kSynchronous ? "Synchronous" : "Ordinary";
+                         });
+
 class OrdinaryPorts : public testing::Test {
 protected:
     ~OrdinaryPorts() override { midi_detach(); }

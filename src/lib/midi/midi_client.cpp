@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace murvo {
@@ -33,6 +34,18 @@ RetiredClients& retired() {
     return retired;
 }
 
+/// Why JACK cannot take a client of this thread now, or nothing when it can.
+std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) {
+    // RtMidi would print that it finds no server, and go on trying to reach it at each call.
+    if (jack->lost()) return RtMidiError("no JACK server is running", RtMidiError::NO_DEVICES_FOUND);
+    if (!jack->goes_on_without_caller()) {
+        return RtMidiError(
+            "the JACK server waits for this thread, and cannot take a client before it returns",
+            RtMidiError::DRIVER_ERROR);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 template <class Client>
@@ -43,8 +56,28 @@ MidiClient<Client>::MidiClient() {
     for (const RtMidi::Api api : apis) {
         // Trying ALSA without its sequencer would fill the console with complaints.
         if (api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", F_OK) != 0) continue;
+        std::shared_ptr<JackWatch> jack;
+        if (api == RtMidi::UNIX_JACK) {
+            jack = JackWatch::of_server();
+            if (auto refusal = jack_refusal(jack)) {
+                failure = *refusal;
+                continue;
+            }
+        }
         try {
-            client_ = std::make_shared<Client>(api);
+            auto client = std::make_shared<Client>(api);
+            // A server that went meanwhile leaves the client without one. RtMidi would try to reach a server
+            // again at its next call, and the JACK library would then free the clients of the server that
+            // went, the host's own among them.
+            if (jack) {
+                if (auto refusal = jack_refusal(jack)) {
+                    abandon({client});
+                    failure = *refusal;
+                    continue;
+                }
+            }
+            client_ = std::move(client);
+            jack_ = std::move(jack);
             return;
         } catch (const RtMidiError& error) {
             failure = error;
@@ -55,8 +88,6 @@ MidiClient<Client>::MidiClient() {
 
 template <class Client>
 MidiClient<Client>::~MidiClient() {
-    // Kept until it may close, a JACK client must know when its server has gone, even one that only looked.
-    watch_server();
     if (!alive() || !close_port()) {
         abandon({client_, callback_data_, jack_});
     } else {
@@ -70,6 +101,8 @@ MidiClient<Client>::~MidiClient() {
 template <class Client>
 bool MidiClient<Client>::close_port() {
     if (!jack_) return true;
+    // Closing an output waits for a cycle of the server, and so does the turn after it.
+    if (!jack_->goes_on_without_caller()) return !client_->isPortOpen();
     client_->closePort();
     return jack_->wait_full_turn();
 }
@@ -84,13 +117,7 @@ template <class Client>
 void MidiClient<Client>::open(const std::function<void(Client&)>& opener,
                               std::shared_ptr<void> callback_data) {
     callback_data_ = std::move(callback_data);
-    watch_server();
     opener(*operator->());
-}
-
-template <class Client>
-void MidiClient<Client>::watch_server() {
-    if (!jack_ && client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
 }
 
 void close_retired_midi_clients() {

@@ -22,6 +22,7 @@ template <class Client>
 class MidiClient {
 public:
     /// Takes the first back end that starts. The library's own choice gives up at the first that does not.
+    /// JACK is passed over while its server cannot take a client, or cannot without waiting for the caller.
     MidiClient();
     MidiClient(const MidiClient&) = delete;
     ~MidiClient();
@@ -30,16 +31,12 @@ public:
     bool alive() const { return !jack_ || !jack_->lost(); }
     Client* operator->() const;
 
-    /// Starts what tells whether the client may still be used, which `open` would otherwise start. A client
-    /// that is kept without a port needs it too: the JACK library frees the clients of a server that has
-    /// gone.
-    void watch_server();
     /// `opener` gives the client its port. `callback_data` is kept for as long as a callback can run.
     void open(const std::function<void(Client&)>& opener, std::shared_ptr<void> callback_data = nullptr);
 
 protected:
-    /// Only a JACK client that has or is kept for a port has one: starting it takes too long for one that
-    /// only looks.
+    /// The watch on its server, for a client of JACK. The JACK library frees the clients of a server that
+    /// has gone, and even one that only looked must not be closed then.
     std::shared_ptr<JackWatch> jack_;
 
 private:

@@ -31,8 +31,9 @@ bool is_alive(const std::shared_ptr<Client>& client) {
 }
 
 /// A client of each kind without a port, kept from a look that found no port to open for the next open or
-/// look. Making a JACK client, like closing one, waits for a cycle of the server, which cannot come while
-/// the audio thread is the process thread of a JACK client: the server stalls until it gives up.
+/// look. Making a JACK client, like closing one, waits for a cycle of the server. While the audio thread is
+/// the process thread of a JACK client, that cycle comes late on an ordinary server, and on one started with
+/// `--sync` not before the audio thread returns, so none is made there (`MidiClient`).
 template <class Client>
 std::shared_ptr<Client> kept_client;
 
@@ -40,15 +41,13 @@ std::shared_ptr<Client> kept_client;
 template <class Client>
 std::shared_ptr<Client> take_client() {
     if (auto kept = std::exchange(kept_client<Client>, nullptr); is_alive(kept)) return kept;
-    auto client = std::make_shared<Client>();
-    // The library's threads must end before the statics that they use do.
+    // The library's threads, and those of the server's watch, must end before the statics that they use do.
     [[maybe_unused]] static const int registered = std::atexit(midi_detach);
-    return client;
+    return std::make_shared<Client>();
 }
 
 template <class Client>
 void keep_client(std::shared_ptr<Client> client) {
-    client->watch_server();
     kept_client<Client> = std::move(client);
 }
 
@@ -193,6 +192,7 @@ void midi_detach() {
     kept_client<MidiInClient> = nullptr;
     kept_client<MidiOutClient> = nullptr;
     close_retired_midi_clients();
+    JackWatch::forget();
 }
 
 void probeMidiIn() {
