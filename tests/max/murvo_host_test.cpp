@@ -288,6 +288,41 @@ TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
     }
 }
 
+TEST_F(MurvoHost, AFailedMidiOpenSaysSoOnce) {
+    // RtMidi would say so too, and again at each later call.
+    write_file("ports.mz", R"(
+        SinOsc sine => dac; 1::samp => now;
+        MidiIn first; first.printerr(0); first.open(0);
+        100::ms => now;
+        MidiIn in; in.open(0); MidiOut out; out.open(0);
+        <<< "opened", in.good(), out.good() >>>;
+        1::day => now;)");
+    const auto expect_one_report = [](const std::string& output) {
+        const std::vector<std::string> lines = split_lines(output);
+        EXPECT_EQ(std::ranges::count(lines, "[murvo]: MidiIn: couldn't open MIDI port 0..."), 1) << output;
+        EXPECT_EQ(std::ranges::count(lines, "[murvo]: MidiOut: couldn't open MIDI port 0..."), 1) << output;
+        EXPECT_EQ(std::ranges::count(lines, "opened 0 0"), 1) << output;
+        EXPECT_THAT(output, Not(AnyOf(HasSubstr("MidiInJack"), HasSubstr("MidiOutJack")))) << output;
+    };
+    {
+        // Without a server the sound goes into a file.
+        const JackTurn turn;
+        const RestoreEnvironment server("JACK_DEFAULT_SERVER");
+        setenv("JACK_DEFAULT_SERVER", "murvo-no-such-server", true);
+        expect_one_report(run_program(host({"ports.mz", "--out", "out.wav", "--seconds", "0.1"})).output);
+    }
+    {
+        // The sound device and the two programs take all the ports that this server has.
+        const JackServer jack(48000, 256, JackServer::kOrdinary, 11);
+        const MidiPrograms programs(jack);
+        ChildProcess program(host({"ports.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("opened")) << program.output();
+        expect_one_report(program.output());
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << program.output();
+    }
+}
+
 TEST_F(MurvoHost, AnInterruptEndsItWhileTheAudioThreadIsBusy) {
     // JACK cancels the audio thread wherever it is, on a stream that closes.
     const std::string opening = R"(

@@ -80,7 +80,8 @@ JackTurn::~JackTurn() {
     close(lock_file_);
 }
 
-JackServer::JackServer(int rate, int period, Kind kind) : rate_(rate), period_(period), kind_(kind) {
+JackServer::JackServer(int rate, int period, Kind kind, int port_limit)
+    : rate_(rate), period_(period), kind_(kind), port_limit_(port_limit) {
     setenv("JACK_DEFAULT_SERVER", server_name().c_str(), true);
     setenv("JACK_NO_START_SERVER", "1", true);
     start();
@@ -94,6 +95,7 @@ void JackServer::start() {
         if (again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::vector<std::string> command = {"jackd", "--name", server_name(), "--no-realtime"};
         if (kind_ == kSynchronous) command.insert(command.end(), {"--sync", "--timeout", "5000"});
+        if (port_limit_ > 0) command.insert(command.end(), {"--port-max", std::to_string(port_limit_)});
         command.insert(command.end(),
                        {"-d", "dummy", "--rate", std::to_string(rate_), "--period", std::to_string(period_)});
         server_.emplace(command);

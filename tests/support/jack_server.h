@@ -50,7 +50,8 @@ public:
     };
 
     /// Returns once clients can connect; throws, with the server's output, when it does not come up.
-    explicit JackServer(int rate = 44100, int period = 256, Kind kind = kSynchronous);
+    /// `port_limit` is the number of ports that it takes at most, 0 for its own limit.
+    explicit JackServer(int rate = 44100, int period = 256, Kind kind = kSynchronous, int port_limit = 0);
     JackServer(const JackServer&) = delete;
     ~JackServer();
 
@@ -70,6 +71,7 @@ private:
     int rate_;
     int period_;
     Kind kind_;
+    int port_limit_;
     std::optional<ChildProcess> server_;
 };
 

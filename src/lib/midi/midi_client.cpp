@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace murvo {
@@ -34,6 +35,14 @@ RetiredClients& retired() {
     return retired;
 }
 
+/// The first thing that the library reported on this thread since `forget_midi_report`. Once a client has
+/// this callback, the library neither prints nor throws what it reports.
+thread_local std::optional<RtMidiError> t_report;
+
+void take_report(RtMidiError::Type type, const std::string& text, void*) {
+    if (!t_report) t_report.emplace(text, type);
+}
+
 /// Why JACK cannot take a client of this thread now, or nothing when it can.
 std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) {
     // RtMidi would print that it finds no server, and go on trying to reach it at each call.
@@ -47,6 +56,14 @@ std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) 
 }
 
 }  // namespace
+
+void forget_midi_report() {
+    t_report.reset();
+}
+
+void throw_midi_report() {
+    if (auto report = std::exchange(t_report, std::nullopt)) throw *report;
+}
 
 template <class Client>
 MidiClient<Client>::MidiClient() {
@@ -76,6 +93,7 @@ MidiClient<Client>::MidiClient() {
                     continue;
                 }
             }
+            client->setErrorCallback(take_report);
             client_ = std::move(client);
             jack_ = std::move(jack);
             return;
@@ -117,7 +135,7 @@ template <class Client>
 void MidiClient<Client>::open(const std::function<void(Client&)>& opener,
                               std::shared_ptr<void> callback_data) {
     callback_data_ = std::move(callback_data);
-    opener(*operator->());
+    use(opener);
 }
 
 void close_retired_midi_clients() {
@@ -137,7 +155,7 @@ template class MidiClient<RtMidiOut>;
 bool MidiOutClient::send(std::span<const unsigned char> message) {
     if (!alive() || (jack_ && !backlog_.admit(jack_->cycles()))) return false;
     try {
-        (*this)->sendMessage(message.data(), message.size());
+        use([&](RtMidiOut& out) { out.sendMessage(message.data(), message.size()); });
         return true;
     } catch (const RtMidiError&) {
         return false;

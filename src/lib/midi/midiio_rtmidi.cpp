@@ -79,7 +79,7 @@ template <class Client>
 std::string port_name(const Client& client, int number) {
     const CancelHold hold;
     try {
-        return client->getPortName(number);
+        return client.use([&](auto& library) { return library.getPortName(number); });
     } catch (const RtMidiError&) {
         return "";
     }
@@ -94,7 +94,8 @@ void list_ports(const char* heading) {
         const int count = (*client)->getPortCount();
         EM_error2b(0, "------( murvo -- %i MIDI %s", count, heading);
         for (int n = 0; n < count; ++n) {
-            EM_error2b(0, "    [%i] : \"%s\"", n, (*client)->getPortName(n).c_str());
+            const std::string name = client->use([&](auto& library) { return library.getPortName(n); });
+            EM_error2b(0, "    [%i] : \"%s\"", n, name.c_str());
         }
     } catch (const RtMidiError& error) {
         if (!client) return EM_error2b(0, "%s", error.what());
