@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/util_thread.h"
 #include "platform/murvo_host/audio_thread.h"
 
 namespace murvo::max {
@@ -109,6 +110,10 @@ private:
     }
 
     static int callback(void* out, void* in, unsigned frames, double, RtAudioStreamStatus, void* self) {
+        // JACK cancels the thread of a stream that closes, as when its server goes, wherever that thread is:
+        // in the middle of this code or of the engine, the unwinding would end the program. So it ends once
+        // the block is done.
+        const CancelHold hold;
         static_cast<SoundDevice*>(self)->exchange(static_cast<float*>(out), static_cast<float*>(in), frames);
         return 0;
     }

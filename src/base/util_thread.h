@@ -53,13 +53,14 @@ private:
 };
 
 /// Keeps the calling thread from being cancelled while it lives. A cancellation that comes meanwhile takes
-/// effect at the thread's first cancellation point afterwards. For work whose memory or locks others go on
-/// using.
+/// effect at the thread's first cancellation point afterwards, or at once on a thread that may be cancelled
+/// anywhere, as JACK's process threads may. For work whose memory or locks others go on using.
 class CancelHold {
 public:
     CancelHold() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state_); }
     CancelHold(const CancelHold&) = delete;
-    ~CancelHold() { pthread_setcancelstate(state_, nullptr); }
+    /// The thread may unwind from here.
+    ~CancelHold() noexcept(false) { pthread_setcancelstate(state_, nullptr); }
 
 private:
     int state_ = PTHREAD_CANCEL_ENABLE;

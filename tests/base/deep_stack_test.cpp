@@ -14,6 +14,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/murvo_errmsg.h"
 #include "base/util_thread.h"
@@ -159,12 +160,23 @@ TEST(DeepStack, ACallerWithoutRoomIsRefusedWhenNoThreadCanBeHad) {
 
 TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
     DeepStack runner(kDeep);
-    for (const size_t stack_bytes : {2 * kDeep, size_t{64} << 10}) {
+    // JACK's process threads may be cancelled anywhere: they end as soon as the work is done. Their unwinding
+    // begins inside the runner, whose frames the address sanitizer would then find marked when the thread
+    // ends.
+    std::vector<std::pair<size_t, int>> cases = {{2 * kDeep, PTHREAD_CANCEL_DEFERRED},
+                                                 {size_t{64} << 10, PTHREAD_CANCEL_DEFERRED}};
+#if !defined(__SANITIZE_ADDRESS__)
+    cases.insert(cases.end(),
+                 {{2 * kDeep, PTHREAD_CANCEL_ASYNCHRONOUS}, {size_t{64} << 10, PTHREAD_CANCEL_ASYNCHRONOUS}});
+#endif
+    for (const auto& [stack_bytes, cancel_type] : cases) {
         struct Shared {
             DeepStack& runner;
+            int cancel_type;
             std::atomic<bool> working = false, finished = false, returned = false;
 
             [[gnu::noinline]] void work() {
+                pthread_setcanceltype(cancel_type, nullptr);
                 runner.run([&] {
                     working = true;
                     // Cancellation points on the way, on whichever thread this is.
@@ -173,7 +185,7 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
                 });
                 returned = true;
             }
-        } shared{runner};
+        } shared{runner, cancel_type};
         // The frame that the cancellation unwinds holds no variables, nor does anything inlined there: the
         // address sanitizer would find their marks on the stack when the thread ends.
         const auto body = [](void* data) -> void* {
@@ -190,9 +202,14 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
         pthread_cancel(thread);
         void* result = nullptr;
         pthread_join(thread, &result);
-        EXPECT_EQ(result, PTHREAD_CANCELED) << stack_bytes;
         EXPECT_TRUE(shared.finished) << stack_bytes;
-        EXPECT_TRUE(shared.returned) << stack_bytes;
+        if (cancel_type == PTHREAD_CANCEL_DEFERRED) {
+            EXPECT_EQ(result, PTHREAD_CANCELED) << stack_bytes;
+            EXPECT_TRUE(shared.returned) << stack_bytes;
+        } else {
+            // It unwound from the end of the work: the C library gives no result then.
+            EXPECT_FALSE(shared.returned) << stack_bytes;
+        }
     }
 }
 

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 
+#include "support/captured_output.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/jack_server.h"
@@ -15,6 +18,7 @@ namespace murvo::test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AnyOf;
 using testing::Each;
 using testing::HasSubstr;
 using testing::Not;
@@ -212,6 +216,133 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(), 0) << program.output();
     EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
+/// Other MIDI programs on the server: an output port "test keys:out" and an input port "test synth:input",
+/// each the first of its kind, and so port 0 of `MidiIn` and of `MidiOut`. A synchronous server takes a
+/// minute to end after them.
+struct MidiPrograms {
+    explicit MidiPrograms(const JackServer& jack) {
+        jack.wait_for_port("test keys:out");
+        jack.wait_for_port("test synth:input");
+    }
+
+    ChildProcess keys{{"jack_midiseq", "test keys", "24000", "0", "60", "8000"}};
+    ChildProcess synth{{"jack_midi_dump", "test synth"}};
+};
+
+TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
+    write_file("rounds.mz", R"(
+        SinOsc sine => dac; 0.2 => sine.gain;
+        1::samp => now;
+        <<< "sounding", "" >>>;
+        MidiIn quiet_in; MidiOut quiet_out;
+        quiet_in.printerr(0); quiet_out.printerr(0);
+        for (0 => int round; round < 10; round++) {
+            MidiIn in; MidiOut out;
+            in.open(0); out.open(0); quiet_in.open(0); quiet_out.open(0);
+            <<< "round", round, in.good(), out.good(), in.name(), out.name() >>>;
+            100::ms => now;
+        }
+        <<< "done", "" >>>;
+        1::day => now;)");
+    for (const JackServer::Kind kind : {JackServer::kSynchronous, JackServer::kOrdinary}) {
+        const bool synchronous = kind == JackServer::kSynchronous;
+        const JackServer jack(48000, 256, kind);
+        std::optional<MidiPrograms> programs;
+        if (!synchronous) programs.emplace(jack);
+        JackChanges changes;
+        ChildProcess program(host({"rounds.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("sounding")) << program.output();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(program.wait_for_output("done")) << program.output();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(program.running()) << program.output();
+
+        const std::vector<std::string> lines = split_lines(program.output());
+        const auto count = [&](const std::string& line) { return std::ranges::count(lines, line); };
+        const int in_failures = count("[murvo]: MidiIn: couldn't open MIDI port 0...");
+        const int out_failures = count("[murvo]: MidiOut: couldn't open MIDI port 0...");
+        const int rtmidi_clients = changes.count(JackChanges::kClientOpened, "RtMidi");
+        if (synchronous) {
+            // Such a server waits for the audio thread, and so for a client that it would make, whether or
+            // not there is a port to open.
+            EXPECT_LT(took.count(), 3.0) << "ten rounds 100 ms apart";
+            EXPECT_EQ(count("round 9 0 0"), 1) << program.output();
+            EXPECT_EQ(in_failures, 10);
+            EXPECT_EQ(out_failures, 10);
+            EXPECT_EQ(rtmidi_clients, 0);
+        } else {
+            // Without real-time scheduling, the server makes a client wait for half a second while its cycle
+            // waits for the audio thread, so the first open can fail.
+            EXPECT_EQ(count("round 9 1 1 test keys:out test synth:input"), 1) << program.output();
+            EXPECT_LE(in_failures, 1);
+            EXPECT_LE(out_failures, 1);
+            EXPECT_EQ(rtmidi_clients, 2);
+        }
+        EXPECT_EQ(changes.count(JackChanges::kClientOpened, "Murvo MIDI watch"), 1);
+        EXPECT_THAT(program.output(), Not(AnyOf(HasSubstr("MidiInJack"), HasSubstr("MidiOutJack"))))
+            << "RtMidi's own reports";
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << program.output();
+    }
+}
+
+TEST_F(MurvoHost, AFailedMidiOpenSaysSoOnce) {
+    // RtMidi would say so too, and again at each later call.
+    write_file("ports.mz", R"(
+        SinOsc sine => dac; 1::samp => now;
+        MidiIn first; first.printerr(0); first.open(0);
+        100::ms => now;
+        MidiIn in; in.open(0); MidiOut out; out.open(0);
+        <<< "opened", in.good(), out.good() >>>;
+        1::day => now;)");
+    const auto expect_one_report = [](const std::string& output) {
+        const std::vector<std::string> lines = split_lines(output);
+        EXPECT_EQ(std::ranges::count(lines, "[murvo]: MidiIn: couldn't open MIDI port 0..."), 1) << output;
+        EXPECT_EQ(std::ranges::count(lines, "[murvo]: MidiOut: couldn't open MIDI port 0..."), 1) << output;
+        EXPECT_EQ(std::ranges::count(lines, "opened 0 0"), 1) << output;
+        EXPECT_THAT(output, Not(AnyOf(HasSubstr("MidiInJack"), HasSubstr("MidiOutJack")))) << output;
+    };
+    {
+        // Without a server the sound goes into a file.
+        const JackTurn turn;
+        const RestoreEnvironment server("JACK_DEFAULT_SERVER");
+        setenv("JACK_DEFAULT_SERVER", "murvo-no-such-server", true);
+        expect_one_report(run_program(host({"ports.mz", "--out", "out.wav", "--seconds", "0.1"})).output);
+    }
+    {
+        // The sound device and the two programs take all the ports that this server has.
+        const JackServer jack(48000, 256, JackServer::kOrdinary, 11);
+        const MidiPrograms programs(jack);
+        ChildProcess program(host({"ports.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("opened")) << program.output();
+        expect_one_report(program.output());
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << program.output();
+    }
+}
+
+TEST_F(MurvoHost, AnInterruptEndsItWhileTheAudioThreadIsBusy) {
+    // JACK cancels the audio thread wherever it is, on a stream that closes.
+    const std::string opening = R"(
+        MidiIn first; first.printerr(0); first.open(0);
+        100::ms => now;
+        <<< "busy", "" >>>;
+        MidiIn in; in.open(0);)";
+    const std::string computing = R"(
+        <<< "busy", "" >>>;
+        0 => int sum;
+        for (0 => int i; i < 500000000; i++) i +=> sum;)";
+    const JackServer jack(48000, 256, JackServer::kOrdinary);
+    const MidiPrograms programs(jack);
+    for (const std::string& busy : {opening, computing}) {
+        write_file("busy.mz", "SinOsc sine => dac; 1::samp => now;" + busy + "1::day => now;");
+        ChildProcess program(host({"busy.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("busy")) << program.output();
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << program.output();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
@@ -329,6 +330,100 @@ TEST_F(Ports, OpenCloseAndRefuseInTheCyclesOfALiveServerWithoutStallingIt) {
     }));
 }
 
+/// On a live server of either kind.
+class LivePorts : public testing::TestWithParam<JackServer::Kind> {
+protected:
+    ~LivePorts() override { midi_detach(); }
+
+    bool synchronous() const { return GetParam() == JackServer::kSynchronous; }
+
+    JackServer jack{44100, 256, GetParam()};
+    std::optional<JackChanges> changes;
+};
+
+TEST_P(LivePorts, AFirstOpenInACycleWorksOnAnOrdinaryServerAndFailsAtOnceOnASynchronousOne) {
+    // A synchronous server waits in each cycle for the live client, and so for a client that it makes.
+    const CapturedOutput printed;
+    MidiKeyboard keys;
+    MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    changes.emplace();
+    MidiIn in, quiet_in;
+    MidiOut out, quiet_out;
+    quiet_in.quiet = quiet_out.quiet = true;
+
+    constexpr int kRounds = 10;
+    int round = 0, opened = 0;
+    {
+        const LiveCycles live([&] {
+            opened += in.open(keys_number) + out.open(synth_number);
+            opened += quiet_in.open(keys_number) + quiet_out.open(synth_number);
+            return ++round < kRounds;
+        });
+        ASSERT_TRUE(live.wait());
+        if (synchronous()) {
+            EXPECT_LT(live.longest_step().count(), 0.1);
+        }
+    }
+    const auto reports = [&](const std::string& line) {
+        return std::ranges::count(split_lines(printed.err()), "[murvo]: " + line);
+    };
+    const int rtmidi_clients = changes->count(JackChanges::kClientOpened, "RtMidi");
+    if (synchronous()) {
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(rtmidi_clients, 0);
+        EXPECT_EQ(reports(format("MidiIn: couldn't open MIDI port %d...", keys_number)), kRounds);
+        EXPECT_EQ(reports(format("MidiOut: couldn't open MIDI port %d...", synth_number)), kRounds);
+    } else {
+        EXPECT_EQ(opened, 4 * kRounds);
+        EXPECT_EQ(rtmidi_clients, 2);
+    }
+    // Playing takes cycles of the server, in which the news that the live client has closed comes to all
+    // before any port closes.
+    ASSERT_TRUE(in.open(keys_number) && out.open(synth_number));
+    EXPECT_TRUE(wait_until([&] {
+        keys.play({0x90, 60, 100});
+        return !in.empty();
+    }));
+    EXPECT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LivePorts, testing::Values(JackServer::kSynchronous, JackServer::kOrdinary),
+                         [](const auto& kind) {
+                             return kind.param == JackServer::kSynchronous ? "Synchronous" : "Ordinary";
+                         });
+
+class OrdinaryPorts : public testing::Test {
+protected:
+    ~OrdinaryPorts() override { midi_detach(); }
+
+    JackServer jack{44100, 256, JackServer::kOrdinary};
+};
+
+TEST_F(OrdinaryPorts, ACycleCancelledWhileItOpensAPortEndsOnceThePortIsOpen) {
+    // JACK cancels the process thread of a client that closes, wherever that thread is. Inside the JACK
+    // library, the unwinding would end the process.
+    MidiKeyboard keys;
+    const int keys_number = keys.number();
+    MidiIn in;
+    std::atomic<bool> opening = false;
+    {
+        const LiveCycles live([&] {
+            opening = true;
+            in.open(keys_number);
+            return false;
+        });
+        ASSERT_TRUE(wait_until([&] { return opening.load(); }));
+        // Making the port's client takes this server two of its time-outs of half a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(in.good());
+    EXPECT_TRUE(wait_until([&] {
+        keys.play({0x90, 60, 100});
+        return !in.empty();
+    }));
+}
+
 TEST(InputCallback, KeepsThreeBytesAndDropsActiveSensing) {
     const auto ring = make_device_ring<MidiMsg>();
     RingReader<MidiMsg> reader(nullptr);
@@ -346,6 +441,39 @@ TEST(NoMidiSystem, OpeningFailsWithItsLine) {
     const CapturedOutput printed;
     EXPECT_FALSE(MidiIn().open(999));
     EXPECT_THAT(printed.err(), HasSubstr("MidiIn: couldn't open MIDI port 999...\n"));
+}
+
+TEST(NoMidiSystem, AThreadCancelledWhileTheJackLibraryAnswersEndsAfterwards) {
+    // The JACK library catches the unwinding of a cancelled thread in its own calls, which ends the process.
+    // Its process threads may be cancelled anywhere; others wait for a cancellation point.
+    const WithoutJack slow_jack(std::chrono::milliseconds(200));
+    const CapturedOutput printed;
+    const std::function<void()> operations[] = {[] { MidiIn().open(0); }, [] { MidiOut().open(0); },
+                                                probeMidiIn};
+    for (const std::function<void()>& operation : operations) {
+        for (const int cancel_type : {PTHREAD_CANCEL_DEFERRED, PTHREAD_CANCEL_ASYNCHRONOUS}) {
+            struct Shared {
+                const std::function<void()>& operation;
+                int cancel_type;
+                std::atomic<bool> working = false;
+            } shared{operation, cancel_type};
+            const auto body = [](void* data) -> void* {
+                auto& shared = *static_cast<Shared*>(data);
+                pthread_setcanceltype(shared.cancel_type, nullptr);
+                shared.working = true;
+                shared.operation();
+                for (;;) pthread_testcancel();
+            };
+            pthread_t thread;
+            ASSERT_EQ(pthread_create(&thread, nullptr, body, &shared), 0);
+            while (!shared.working) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pthread_cancel(thread);
+            pthread_join(thread, nullptr);
+        }
+    }
+    EXPECT_EQ(std::ranges::count(split_lines(printed.err()), "[murvo]: MidiIn: couldn't open MIDI port 0..."),
+              2);
 }
 
 }  // namespace

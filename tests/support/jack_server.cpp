@@ -65,8 +65,9 @@ std::string find_port(const std::string& part) {
 /// The name of the clients with which `JackChanges` learns when it has seen all that came before.
 constexpr char kMarker[] = "murvo-test-marker";
 
-/// How many `WithoutJack` live in this process.
+/// How many `WithoutJack` live in this process, and how long the latest makes an open take, in ms.
 std::atomic<int> jack_absences = 0;
+std::atomic<int64_t> jack_answer_time = 0;
 
 }  // namespace
 
@@ -79,7 +80,8 @@ JackTurn::~JackTurn() {
     close(lock_file_);
 }
 
-JackServer::JackServer(int rate, int period) : rate_(rate), period_(period) {
+JackServer::JackServer(int rate, int period, Kind kind, int port_limit)
+    : rate_(rate), period_(period), kind_(kind), port_limit_(port_limit) {
     setenv("JACK_DEFAULT_SERVER", server_name().c_str(), true);
     setenv("JACK_NO_START_SERVER", "1", true);
     start();
@@ -91,10 +93,12 @@ void JackServer::start() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (bool again = false;; again = true) {
         if (again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        // In synchronous mode, with a long time-out, the server waits for a slow client and loses nothing.
-        server_.emplace(std::vector<std::string>{"jackd", "--name", server_name(), "--no-realtime", "--sync",
-                                                 "--timeout", "5000", "-d", "dummy", "--rate",
-                                                 std::to_string(rate_), "--period", std::to_string(period_)});
+        std::vector<std::string> command = {"jackd", "--name", server_name(), "--no-realtime"};
+        if (kind_ == kSynchronous) command.insert(command.end(), {"--sync", "--timeout", "5000"});
+        if (port_limit_ > 0) command.insert(command.end(), {"--port-max", std::to_string(port_limit_)});
+        command.insert(command.end(),
+                       {"-d", "dummy", "--rate", std::to_string(rate_), "--period", std::to_string(period_)});
+        server_.emplace(command);
         // The server makes the shared store before it listens; no client may open before then.
         wait_until([&] { return !server_->running() || fs::is_socket(server_socket()); });
         const bool name_taken =
@@ -162,7 +166,8 @@ void JackChanges::note(Change change, const char* client) {
     }
 }
 
-WithoutJack::WithoutJack() {
+WithoutJack::WithoutJack(std::chrono::milliseconds answer_after) {
+    jack_answer_time = answer_after.count();
     ++jack_absences;
 }
 
@@ -180,6 +185,11 @@ extern "C" __attribute__((visibility("default"))) jack_client_t* jack_client_ope
     using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
     static const auto jack_own = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "jack_client_open"));
     if (murvo::test::jack_absences > 0 || !jack_own) {
+        try {
+            // A cancellation point.
+            std::this_thread::sleep_for(std::chrono::milliseconds(murvo::test::jack_answer_time));
+        } catch (...) {
+        }
         if (status) *status = static_cast<jack_status_t>(JackFailure | JackServerFailed);
         return nullptr;
     }

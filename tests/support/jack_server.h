@@ -10,6 +10,7 @@
 
 #include <jack/jack.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -39,8 +40,18 @@ private:
 /// and its children. It has two capture and two playback ports.
 class JackServer {
 public:
+    enum Kind {
+        /// Started with `--sync`: each cycle waits for every client, with a long time-out, so that a slow
+        /// client loses nothing.
+        kSynchronous,
+        /// As most users start one: a cycle waits for no client, and a client that has not finished its last
+        /// one in time misses it.
+        kOrdinary,
+    };
+
     /// Returns once clients can connect; throws, with the server's output, when it does not come up.
-    explicit JackServer(int rate = 44100, int period = 256);
+    /// `port_limit` is the number of ports that it takes at most, 0 for its own limit.
+    explicit JackServer(int rate = 44100, int period = 256, Kind kind = kSynchronous, int port_limit = 0);
     JackServer(const JackServer&) = delete;
     ~JackServer();
 
@@ -59,6 +70,8 @@ private:
     JackTurn turn_;
     int rate_;
     int period_;
+    Kind kind_;
+    int port_limit_;
     std::optional<ChildProcess> server_;
 };
 
@@ -96,10 +109,12 @@ private:
 };
 
 /// While it lives, this process finds no JACK server, as on a machine where none runs, and opens no client:
-/// `jack_client_open` fails at once, without touching JACK's shared memory. Elsewhere it is JACK's own.
+/// `jack_client_open` fails without touching JACK's shared memory. Elsewhere it is JACK's own.
 class WithoutJack {
 public:
-    WithoutJack();
+    /// It fails at once, or only after `answer_after`. Meanwhile it catches whatever is thrown, and so the
+    /// unwinding of a thread that is cancelled there, as the JACK library's own functions do.
+    explicit WithoutJack(std::chrono::milliseconds answer_after = {});
     WithoutJack(const WithoutJack&) = delete;
     ~WithoutJack();
 };

@@ -1,11 +1,11 @@
 #include "lib/midi/jack_watch.h"
 
 #include <jack/jack.h>
+#include <pthread.h>
 
 #include <algorithm>
-#include <chrono>
+#include <mutex>
 #include <numeric>
-#include <thread>
 
 namespace murvo {
 namespace {
@@ -14,34 +14,101 @@ using namespace std::chrono_literals;
 
 constexpr auto kLongestTurn = 1s;
 
+/// How long a caller that the server may be waiting for waits for a new watch to start. On an ordinary
+/// server whose cycle waits for the caller, a client takes about four periods to open and activate, 90 ms at
+/// 1024 frames of 48 kHz. A server started with `--sync` can start none before the caller returns, so there
+/// the first open of the process costs this long.
+constexpr auto kStartPatience = 200ms;
+
+/// How often the start of a new cycle is looked for.
+constexpr auto kCycleLook = 250us;
+
 /// RtMidi's queue has 16 KB, and a message takes its three bytes and four for their number.
 constexpr int kQueuedMessages = 2300;
+
+/// The watch that `of_server` gives, kept until `forget` so that one that is still starting does not close
+/// with its first user.
+struct CurrentWatch {
+    std::mutex mutex;
+    std::shared_ptr<JackWatch> watch;
+};
+
+CurrentWatch& current() {
+    static auto& current = *new CurrentWatch;
+    return current;
+}
+
+std::atomic<uint64_t> g_watches_made = 0;
+
+/// The watch whose server this thread has been found to hold up, by its serial. A server that waits for a
+/// process thread in one cycle does so in all of them.
+thread_local uint64_t t_holding_up = 0;
 
 }  // namespace
 
 std::shared_ptr<JackWatch> JackWatch::of_server() {
-    static std::weak_ptr<JackWatch> shared;
-    if (auto watch = shared.lock(); watch && !watch->lost()) return watch;
-    auto watch = std::make_shared<JackWatch>();
-    if (!watch->start()) watch->lost_ = true;
-    shared = watch;
+    const std::scoped_lock lock(current().mutex);
+    std::shared_ptr<JackWatch>& watch = current().watch;
+    const bool process_thread = may_be_process_thread();
+    if (watch && !watch->lost()) {
+        // One that started for a process thread finishes once that thread has returned to its server.
+        if (!process_thread) watch->wait_started(std::chrono::hours(1));
+        return watch;
+    }
+    // A process thread of a client of the lost server goes on only until it returns, while its host closes
+    // that client. The first new client would have the JACK library free it under the host's feet.
+    if (watch && process_thread) return watch;
+    watch = std::make_shared<JackWatch>();
+    if (process_thread) {
+        // The server may not go on until this thread returns, and no client starts before it does.
+        watch->starter_ = std::jthread([started = watch.get()] { started->start(); });
+        watch->wait_started(kStartPatience);
+    } else {
+        watch->start();
+    }
     return watch;
 }
 
-bool JackWatch::start() {
+JackWatch::JackWatch() : serial_(++g_watches_made) {}
+
+void JackWatch::forget() {
+    std::shared_ptr<JackWatch> forgotten;
+    const std::scoped_lock lock(current().mutex);
+    forgotten.swap(current().watch);
+}
+
+void JackWatch::start() {
     client_ = jack_client_open("Murvo MIDI watch", JackNoStartServer, nullptr);
-    if (!client_) return false;
-    const auto count_cycle = [](jack_nframes_t, void* self) {
-        ++static_cast<JackWatch*>(self)->cycles_;
-        return 0;
-    };
-    const auto note_loss = [](void* self) { static_cast<JackWatch*>(self)->lost_ = true; };
-    jack_set_process_callback(client_, count_cycle, this);
-    jack_on_shutdown(client_, note_loss, this);
-    return jack_activate(client_) == 0;
+    if (client_) {
+        const auto count_cycle = [](jack_nframes_t, void* self) {
+            ++static_cast<JackWatch*>(self)->cycles_;
+            return 0;
+        };
+        const auto note_loss = [](void* self) { static_cast<JackWatch*>(self)->lost_ = true; };
+        jack_set_process_callback(client_, count_cycle, this);
+        jack_on_shutdown(client_, note_loss, this);
+        if (jack_activate(client_) == 0) {
+            started_ = true;
+            return;
+        }
+        // As when a synchronous server gave up on the process thread that waited for this.
+        if (!lost()) jack_client_close(client_);
+        client_ = nullptr;
+    }
+    lost_ = true;
+}
+
+bool JackWatch::wait_started(std::chrono::steady_clock::duration patience) const {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!started_ && !lost()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return started_;
 }
 
 JackWatch::~JackWatch() {
+    if (starter_.joinable()) starter_.join();
     if (client_ && !lost()) jack_client_close(client_);
 }
 
@@ -53,6 +120,36 @@ bool JackWatch::wait_full_turn() const {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+bool JackWatch::goes_on_without_caller() const {
+    if (lost()) return false;
+    if (!may_be_process_thread()) return true;
+    if (!started_ || t_holding_up == serial_) return false;
+    jack_nframes_t frames = 0;
+    jack_time_t began = 0, next = 0;
+    float period = 0;
+    if (jack_get_cycle_times(client_, &frames, &began, &next, &period) != 0) return false;
+    // A period after the next cycle was due, it has begun unless the server waits for this thread.
+    const jack_time_t deadline = next + static_cast<jack_time_t>(period);
+    for (jack_time_t began_now = began; began_now == began; std::this_thread::sleep_for(kCycleLook)) {
+        if (lost()) return false;
+        if (jack_get_time() > deadline) {
+            t_holding_up = serial_;
+            return false;
+        }
+        if (jack_get_cycle_times(client_, &frames, &began_now, &next, &period) != 0) return false;
+    }
+    return true;
+}
+
+bool JackWatch::may_be_process_thread() {
+    // The JACK library lets the process thread of each of its clients be cancelled at any instruction, so
+    // that closing the client can end it wherever it is. Other threads of a host keep the default.
+    int type = PTHREAD_CANCEL_DEFERRED;
+    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &type);
+    pthread_setcanceltype(type, nullptr);
+    return type == PTHREAD_CANCEL_ASYNCHRONOUS;
 }
 
 bool JackBacklog::admit(uint64_t cycle) {

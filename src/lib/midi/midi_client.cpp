@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace murvo {
@@ -33,7 +35,35 @@ RetiredClients& retired() {
     return retired;
 }
 
+/// The first thing that the library reported on this thread since `forget_midi_report`. Once a client has
+/// this callback, the library neither prints nor throws what it reports.
+thread_local std::optional<RtMidiError> t_report;
+
+void take_report(RtMidiError::Type type, const std::string& text, void*) {
+    if (!t_report) t_report.emplace(text, type);
+}
+
+/// Why JACK cannot take a client of this thread now, or nothing when it can.
+std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) {
+    // RtMidi would print that it finds no server, and go on trying to reach it at each call.
+    if (jack->lost()) return RtMidiError("no JACK server is running", RtMidiError::NO_DEVICES_FOUND);
+    if (!jack->goes_on_without_caller()) {
+        return RtMidiError(
+            "the JACK server waits for this thread, and cannot take a client before it returns",
+            RtMidiError::DRIVER_ERROR);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+void forget_midi_report() {
+    t_report.reset();
+}
+
+void throw_midi_report() {
+    if (auto report = std::exchange(t_report, std::nullopt)) throw *report;
+}
 
 template <class Client>
 MidiClient<Client>::MidiClient() {
@@ -43,8 +73,29 @@ MidiClient<Client>::MidiClient() {
     for (const RtMidi::Api api : apis) {
         // Trying ALSA without its sequencer would fill the console with complaints.
         if (api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", F_OK) != 0) continue;
+        std::shared_ptr<JackWatch> jack;
+        if (api == RtMidi::UNIX_JACK) {
+            jack = JackWatch::of_server();
+            if (auto refusal = jack_refusal(jack)) {
+                failure = *refusal;
+                continue;
+            }
+        }
         try {
-            client_ = std::make_shared<Client>(api);
+            auto client = std::make_shared<Client>(api);
+            // A server that went meanwhile leaves the client without one. RtMidi would try to reach a server
+            // again at its next call, and the JACK library would then free the clients of the server that
+            // went, the host's own among them.
+            if (jack) {
+                if (auto refusal = jack_refusal(jack)) {
+                    abandon({client});
+                    failure = *refusal;
+                    continue;
+                }
+            }
+            client->setErrorCallback(take_report);
+            client_ = std::move(client);
+            jack_ = std::move(jack);
             return;
         } catch (const RtMidiError& error) {
             failure = error;
@@ -55,8 +106,6 @@ MidiClient<Client>::MidiClient() {
 
 template <class Client>
 MidiClient<Client>::~MidiClient() {
-    // Kept until it may close, a JACK client must know when its server has gone, even one that only looked.
-    watch_server();
     if (!alive() || !close_port()) {
         abandon({client_, callback_data_, jack_});
     } else {
@@ -70,6 +119,8 @@ MidiClient<Client>::~MidiClient() {
 template <class Client>
 bool MidiClient<Client>::close_port() {
     if (!jack_) return true;
+    // Closing an output waits for a cycle of the server, and so does the turn after it.
+    if (!jack_->goes_on_without_caller()) return !client_->isPortOpen();
     client_->closePort();
     return jack_->wait_full_turn();
 }
@@ -84,13 +135,7 @@ template <class Client>
 void MidiClient<Client>::open(const std::function<void(Client&)>& opener,
                               std::shared_ptr<void> callback_data) {
     callback_data_ = std::move(callback_data);
-    watch_server();
-    opener(*operator->());
-}
-
-template <class Client>
-void MidiClient<Client>::watch_server() {
-    if (!jack_ && client_->getCurrentApi() == RtMidi::UNIX_JACK) jack_ = JackWatch::of_server();
+    use(opener);
 }
 
 void close_retired_midi_clients() {
@@ -110,7 +155,7 @@ template class MidiClient<RtMidiOut>;
 bool MidiOutClient::send(std::span<const unsigned char> message) {
     if (!alive() || (jack_ && !backlog_.admit(jack_->cycles()))) return false;
     try {
-        (*this)->sendMessage(message.data(), message.size());
+        use([&](RtMidiOut& out) { out.sendMessage(message.data(), message.size()); });
         return true;
     } catch (const RtMidiError&) {
         return false;

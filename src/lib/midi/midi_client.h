@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 #include "lib/midi/jack_watch.h"
 
@@ -17,29 +18,45 @@ namespace murvo {
 /// this, which comes once no port of the process is left to close.
 void close_retired_midi_clients();
 
-/// `Client` is `RtMidiIn` or `RtMidiOut`. Failures are thrown as `RtMidiError`.
+/// For `MidiClient::use`: forgets what the library has reported on this thread, and throws the first thing
+/// that it reported since.
+void forget_midi_report();
+void throw_midi_report();
+
+/// `Client` is `RtMidiIn` or `RtMidiOut`. Failures are thrown as `RtMidiError`; the library prints none.
 template <class Client>
 class MidiClient {
 public:
     /// Takes the first back end that starts. The library's own choice gives up at the first that does not.
+    /// JACK is passed over while its server cannot take a client, or cannot without waiting for the caller.
     MidiClient();
     MidiClient(const MidiClient&) = delete;
     ~MidiClient();
 
     /// False for good once the server of its port has gone. Every use of the client then fails.
     bool alive() const { return !jack_ || !jack_->lost(); }
+    /// For calls whose failures do no harm: the library reports them to nobody.
     Client* operator->() const;
+    /// Gives what `work(client)` gives, and throws what the library reported meanwhile.
+    template <class Work>
+    auto use(Work&& work) const {
+        forget_midi_report();
+        if constexpr (std::is_void_v<decltype(work(*operator->()))>) {
+            work(*operator->());
+            throw_midi_report();
+        } else {
+            auto result = work(*operator->());
+            throw_midi_report();
+            return result;
+        }
+    }
 
-    /// Starts what tells whether the client may still be used, which `open` would otherwise start. A client
-    /// that is kept without a port needs it too: the JACK library frees the clients of a server that has
-    /// gone.
-    void watch_server();
     /// `opener` gives the client its port. `callback_data` is kept for as long as a callback can run.
     void open(const std::function<void(Client&)>& opener, std::shared_ptr<void> callback_data = nullptr);
 
 protected:
-    /// Only a JACK client that has or is kept for a port has one: starting it takes too long for one that
-    /// only looks.
+    /// The watch on its server, for a client of JACK. The JACK library frees the clients of a server that
+    /// has gone, and even one that only looked must not be closed then.
     std::shared_ptr<JackWatch> jack_;
 
 private:

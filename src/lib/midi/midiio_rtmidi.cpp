@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/murvo_errmsg.h"
+#include "base/util_thread.h"
 
 namespace murvo {
 namespace {
@@ -30,8 +31,9 @@ bool is_alive(const std::shared_ptr<Client>& client) {
 }
 
 /// A client of each kind without a port, kept from a look that found no port to open for the next open or
-/// look. Making a JACK client, like closing one, waits for a cycle of the server, which cannot come while
-/// the audio thread is the process thread of a JACK client: the server stalls until it gives up.
+/// look. Making a JACK client, like closing one, waits for a cycle of the server. While the audio thread is
+/// the process thread of a JACK client, that cycle comes late on an ordinary server, and on one started with
+/// `--sync` not before the audio thread returns, so none is made there (`MidiClient`).
 template <class Client>
 std::shared_ptr<Client> kept_client;
 
@@ -39,15 +41,13 @@ std::shared_ptr<Client> kept_client;
 template <class Client>
 std::shared_ptr<Client> take_client() {
     if (auto kept = std::exchange(kept_client<Client>, nullptr); is_alive(kept)) return kept;
-    auto client = std::make_shared<Client>();
-    // The library's threads must end before the statics that they use do.
+    // The library's threads, and those of the server's watch, must end before the statics that they use do.
     [[maybe_unused]] static const int registered = std::atexit(midi_detach);
-    return client;
+    return std::make_shared<Client>();
 }
 
 template <class Client>
 void keep_client(std::shared_ptr<Client> client) {
-    client->watch_server();
     kept_client<Client> = std::move(client);
 }
 
@@ -77,8 +77,9 @@ std::shared_ptr<Client> open_port(int number, const std::vector<std::shared_ptr<
 
 template <class Client>
 std::string port_name(const Client& client, int number) {
+    const CancelHold hold;
     try {
-        return client->getPortName(number);
+        return client.use([&](auto& library) { return library.getPortName(number); });
     } catch (const RtMidiError&) {
         return "";
     }
@@ -86,13 +87,15 @@ std::string port_name(const Client& client, int number) {
 
 template <class Client>
 void list_ports(const char* heading) {
+    const CancelHold hold;
     std::shared_ptr<Client> client;
     try {
         client = take_client<Client>();
         const int count = (*client)->getPortCount();
         EM_error2b(0, "------( murvo -- %i MIDI %s", count, heading);
         for (int n = 0; n < count; ++n) {
-            EM_error2b(0, "    [%i] : \"%s\"", n, (*client)->getPortName(n).c_str());
+            const std::string name = client->use([&](auto& library) { return library.getPortName(n); });
+            EM_error2b(0, "    [%i] : \"%s\"", n, name.c_str());
         }
     } catch (const RtMidiError& error) {
         if (!client) return EM_error2b(0, "%s", error.what());
@@ -104,6 +107,7 @@ void list_ports(const char* heading) {
 }  // namespace
 
 bool MidiIn::open(int number) {
+    const CancelHold hold;
     close();
     if (const auto ring = MidiInManager::open(number, quiet)) join(ring);
     midi_in_ = entry_at(MidiInManager::the_mins, number);
@@ -120,6 +124,7 @@ std::string MidiIn::name() const {
 }
 
 bool MidiOut::open(int number) {
+    const CancelHold hold;
     midi_out_ = MidiOutManager::open(number, quiet);
     number_ = number;
     return good();
@@ -138,6 +143,7 @@ std::string MidiOut::name() const {
 }
 
 int MidiOut::send(const MidiMsg& message) {
+    const CancelHold hold;
     const auto port = midi_out_.lock();
     return port && port->send({message.data.data(), message.size()}) ? 3 : 0;
 }
@@ -187,6 +193,7 @@ void midi_detach() {
     kept_client<MidiInClient> = nullptr;
     kept_client<MidiOutClient> = nullptr;
     close_retired_midi_clients();
+    JackWatch::forget();
 }
 
 void probeMidiIn() {

@@ -2,7 +2,9 @@
 //
 // A port is opened at its first use, is shared by all who open its number, and stays open until
 // `midi_detach` or until its server goes away. The library's thread only writes into the input rings; the
-// rest belongs to the audio thread.
+// rest belongs to the audio thread. That thread is not cancelled while it is in RtMidi or in the JACK
+// library: JACK cancels the process thread of a client that closes, wherever it is, and its library would
+// catch the unwinding and end the process.
 #pragma once
 
 #include <memory>
