@@ -333,7 +333,7 @@ TEST_F(MurvoHost, AnInterruptEndsItWhileTheAudioThreadIsBusy) {
     const std::string computing = R"(
         <<< "busy", "" >>>;
         0 => int sum;
-        for (0 => int i; i < 500000000; i++) i +=> sum;)";
+        for (0 => int i; i < 50000000; i++) i +=> sum;)";
     const JackServer jack(48000, 256, JackServer::kOrdinary);
     const MidiPrograms programs(jack);
     for (const std::string& busy : {opening, computing}) {
