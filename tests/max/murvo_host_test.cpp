@@ -330,10 +330,17 @@ TEST_F(MurvoHost, AnInterruptEndsItWhileTheAudioThreadIsBusy) {
         100::ms => now;
         <<< "busy", "" >>>;
         MidiIn in; in.open(0);)";
+    // Long enough to be interrupted, and short enough for the host's patience in a sanitized build.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kPasses = 5'000'000;
+#else
+    constexpr int kPasses = 50'000'000;
+#endif
     const std::string computing = R"(
         <<< "busy", "" >>>;
         0 => int sum;
-        for (0 => int i; i < 50000000; i++) i +=> sum;)";
+        for (0 => int i; i < )" + std::to_string(kPasses) +
+                                  "; i++) i +=> sum;";
     const JackServer jack(48000, 256, JackServer::kOrdinary);
     const MidiPrograms programs(jack);
     for (const std::string& busy : {opening, computing}) {
