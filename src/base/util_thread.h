@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -66,34 +67,58 @@ private:
     int state_ = PTHREAD_CANCEL_ENABLE;
 };
 
-/// Runs work that needs a deep stack, such as recursion over a text's nesting, on any thread. The work runs
-/// on the caller's own stack when that has room; otherwise on a thread of the runner's own whose stack holds
-/// that much, made on first need and kept until the runner goes, at the caller's priority. There the
-/// caller's error reporting place goes with the work and comes back, as if the caller had done it. Callers
-/// cannot be cancelled while their work runs, as the work reads their memory.
+/// What recursive work needs of the stack: a base at any depth, and as much again for each level of nesting,
+/// to a deepest level.
+struct StackNeed {
+    size_t base_bytes = 0;
+    size_t level_bytes = 0;
+    int most_levels = 0;
+
+    size_t bytes(int levels) const { return base_bytes + static_cast<size_t>(levels) * level_bytes; }
+    /// The levels that this much stack holds, to the deepest; -1 when it holds not even the base.
+    int levels_in(size_t room) const;
+};
+
+/// Runs recursive work, such as a compile of a text, for callers on any stack. The work is told how deep it
+/// may go. It runs first on the caller's own stack, as deep as that has room; work that finds its input
+/// deeper stops before it has done anything that shows, and runs again on a thread of the runner's own whose
+/// stack holds the deepest level. That thread is made on first need and kept until the runner releases it or
+/// goes. It blocks all signals, and each caller's work runs there at the caller's scheduling, on the caller's
+/// processors and in its floating-point environment, with the caller's error reporting place, as if the
+/// caller had done it. Callers cannot be cancelled while their work runs, as the work reads their memory.
 class DeepStack {
 public:
-    explicit DeepStack(size_t stack_bytes);
+    /// Work that may nest `levels` deep. False, with nothing done that shows, when its input nests deeper.
+    using Work = std::function<bool(int levels)>;
+
+    explicit DeepStack(StackNeed need);
     DeepStack(const DeepStack&) = delete;
     ~DeepStack();
 
-    /// Runs `work`, which must not throw, and waits for it. False, with nothing done, when the caller's stack
-    /// is too small and no thread can be had.
-    bool run(const std::function<void()>& work);
+    /// Runs `work`, which must not throw, and waits for it. When the work needs the runner's thread and the
+    /// system gives none, nothing is done, and the result tells why.
+    std::error_code run(const Work& work);
+
+    /// Ends the runner's thread: at once when it is idle, or else as soon as the work that it does is done.
+    /// A later caller that needs it makes it anew. Any thread may ask, a signal handler too.
+    void release();
 
     struct Job;
 
 private:
     struct Worker;
 
-    bool start();
-    void follow_priority();
+    std::error_code run_on_own_thread(const Work& work);
+    std::error_code start();
+    void stop();
+    void follow_caller();
     static void* serve(void* worker);
 
-    const size_t stack_bytes_;
-    /// One caller's work at a time.
+    const StackNeed need_;
+    /// One caller's work at a time, and the thread's start and end.
     std::mutex turn_;
     std::unique_ptr<Worker> worker_;
+    std::atomic<bool> release_asked_ = false;
 };
 
 /// For work that a `DeepStack` runs: does `step`, which must not throw, on the thread that waits for the

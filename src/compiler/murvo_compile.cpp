@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/murvo_errmsg.h"
+#include "base/sanitizers.h"
 #include "compiler/murvo_emit.h"
 #include "compiler/murvo_import.h"
 #include "compiler/type_engine.h"
@@ -14,13 +15,13 @@
 namespace murvo {
 namespace {
 
-/// The passes recurse over a text's nesting. The deepest nesting that the parser accepts takes under 1 MB of
-/// stack in an optimised build, and about 11 MB in a sanitized one. A caller's thread with less room than
-/// this has its compiles done on a thread with that much.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-constexpr size_t kCompileStackBytes = 2 << 20;
+/// The passes recurse over a text's nesting. Measured in an optimised build, a compile at any depth takes up
+/// to 13 KB of stack and each level of nesting up to 0.9 KB more; a sanitized one takes about ten times that.
+/// Each figure here has twice that or more.
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+constexpr StackNeed kCompileStack{.base_bytes = 32 << 10, .level_bytes = 2 << 10, .most_levels = kMaxDepth};
 #else
-constexpr size_t kCompileStackBytes = 32 << 20;
+constexpr StackNeed kCompileStack{.base_bytes = 1 << 20, .level_bytes = 32 << 10, .most_levels = kMaxDepth};
 #endif
 
 /// Keeps a context loaded. Whatever has not been committed by the end is rolled back, even if an exception
@@ -62,7 +63,7 @@ void drop_statements(std::vector<a_Section_>& sections, te_HowMuch how_much) {
 
 }  // namespace
 
-Murvo_Compiler::Murvo_Compiler() : stack_(kCompileStackBytes) {}
+Murvo_Compiler::Murvo_Compiler() : stack_(kCompileStack) {}
 
 Murvo_Compiler::~Murvo_Compiler() {
     shutdown();
@@ -101,6 +102,10 @@ void Murvo_Compiler::shutdown() {
     auto_depend_ = false;
 }
 
+void Murvo_Compiler::release_thread() {
+    stack_.release();
+}
+
 void Murvo_Compiler::set_auto_depend(bool automatic) {
     EM_log(LOG_SYSTEM, "type dependency resolution: %s", automatic ? "AUTO" : "MANUAL");
     auto_depend_ = automatic;
@@ -112,31 +117,42 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
     std::function<bool()> asked_there;
     if (may_commit) asked_there = [&] { return on_waiting_thread(may_commit); };
     bool compiled = false, exhausted = false;
-    const auto compile = [&] {
+    const auto compile = [&](int levels) {
         try {
-            compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, asked_there)
-                                            : do_normal(file_name, text, asked_there));
+            compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, levels, asked_there)
+                                            : do_normal(file_name, text, levels, asked_there));
+        } catch (const NestsDeeper&) {
+            return false;
         } catch (const std::exception&) {
             // The passes throw nothing of their own, so this is the library running out of room.
             exhausted = true;
         }
+        return true;
     };
-    if (stack_.run(compile) && !exhausted) return compiled;
+    const std::error_code refused = stack_.run(compile);
+    if (!refused && !exhausted) return compiled;
     code_ = nullptr;
-    EM_error2(0, "out of memory!");
+    if (refused) {
+        EM_error2(0,
+                  "the calling thread has too little stack for this compile, and no thread could be started "
+                  "for it: %s",
+                  refused.message().c_str());
+    } else {
+        EM_error2(0, "out of memory!");
+    }
     return false;
 }
 
-bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text,
+bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text, int levels,
                                const std::function<bool()>& may_commit) {
-    a_Program tree = murvo_parse(file_name, text);
+    a_Program tree = murvo_parse(file_name, text, levels);
     const auto work = [this](Murvo_Context& context) { return run_passes(context, te_do_all); };
     return tree && transact(type_engine_make_context(std::move(tree), file_name), work, may_commit);
 }
 
-bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text,
+bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text, int levels,
                                     const std::function<bool()>& may_commit) {
-    a_Program tree = murvo_parse(file_name, text);
+    a_Program tree = murvo_parse(file_name, text, levels);
     const auto work = [this](Murvo_Context& context) {
         if (!do_entire_file(context)) return false;
         code_ = context.code().get();

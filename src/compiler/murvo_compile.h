@@ -33,6 +33,9 @@ public:
     /// `may_commit`, when given, is asked last, before anything is committed: when it says no, the compile
     /// fails as well, with no output, and its caller has said why.
     bool go(std::string_view file_name, std::string_view text, const std::function<bool()>& may_commit = {});
+    /// Ends the thread on which compiles from small stacks run; the next that needs it makes it anew. Any
+    /// thread may call this, at any time.
+    void release_thread();
     /// The top-level code of the last compile that got as far as the emitter; null if it failed there.
     Murvo_VM_Code* output() const { return code_; }
 
@@ -57,9 +60,10 @@ public:
 
 private:
     bool load_internal_modules(const Module_Loader& load_modules);
-    bool do_normal(std::string_view file_name, std::string_view text,
+    /// The parse goes no deeper than `levels`.
+    bool do_normal(std::string_view file_name, std::string_view text, int levels,
                    const std::function<bool()>& may_commit);
-    bool do_auto_depend(std::string_view file_name, std::string_view text,
+    bool do_auto_depend(std::string_view file_name, std::string_view text, int levels,
                         const std::function<bool()>& may_commit);
     /// Checks and emits, and keeps the emitted code, null when the emitter refused.
     bool run_passes(Murvo_Context& context, te_HowMuch how_much);

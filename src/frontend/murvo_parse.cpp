@@ -1,6 +1,7 @@
 #include "frontend/murvo_parse.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "base/file_access.h"
 #include "base/murvo_errmsg.h"
@@ -17,15 +18,22 @@ std::FILE* open_regular_file(const std::string& path) {
 
 }  // namespace
 
-a_Program murvo_parse(std::string_view file_name, std::string_view text) {
+a_Program murvo_parse(std::string_view file_name, std::string_view text, int most_levels) {
     EM_reset(file_name);
     EM_tokPos = 1;
+    Parser parser(text, most_levels);
+    a_Program program;
+    std::optional<Parser::Error> error;
     try {
-        return Parser(text).program();
-    } catch (const Parser::Error& error) {
-        EM_error(error.position, "%s", error.message);
-        return nullptr;
+        program = parser.program();
+    } catch (const Parser::Error& refusal) {
+        error = refusal;
     }
+    // Reported only here, so that a parse that ends with `NestsDeeper` has reported nothing.
+    for (const int position : parser.illegal_characters()) EM_error(position, "illegal token");
+    if (!error) return program;
+    EM_error(error->position, "%s", error->message);
+    return nullptr;
 }
 
 void reset_parse() {

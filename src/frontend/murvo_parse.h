@@ -10,8 +10,13 @@
 
 namespace murvo {
 
-/// The tree, or null after an error line. Error lines name `file_name` from here until the next parse.
-a_Program murvo_parse(std::string_view file_name, std::string_view text);
+/// Ends a parse that may go fewer levels deep than its text nests, before anything has been reported.
+struct NestsDeeper {};
+
+/// The tree, or null after an error line. Error lines name `file_name` from here until the next parse. A
+/// parse that may go less than the deepest nesting that a text may have throws `NestsDeeper` where the text
+/// goes deeper.
+a_Program murvo_parse(std::string_view file_name, std::string_view text, int most_levels = kMaxDepth);
 
 /// Makes error lines name no file.
 void reset_parse();

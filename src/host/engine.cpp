@@ -92,6 +92,8 @@ EngineCall::~EngineCall() {
 
 Murvo_VM_Code* compile_text(Murvo_Compiler& compiler, const std::string& name, const std::string& text,
                             const std::function<bool()>& may_commit) {
+    // A thread that may be cancelled anywhere must not unwind from inside the lock's wait.
+    const CancelHold hold;
     const std::scoped_lock lock(g_compiler_lock);
     if (!compiler.go(name, text, may_commit)) return nullptr;
     Murvo_VM_Code* code = compiler.output();

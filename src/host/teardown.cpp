@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/murvo_errmsg.h"
+#include "compiler/murvo_compile.h"
 #include "host/engine.h"
 #include "host/entry.h"
 #include "lib/console/keyboard.h"
@@ -34,6 +35,8 @@ void all_detach() {
     HidInManager::cleanup();
     osc_detach();
     midi_detach();
+    // A host that leaves this copy of the engine for a new one keeps no idle thread of it.
+    if (g_compiler) g_compiler->release_thread();
 }
 
 void murvo::signal_int(int) {

@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cfenv>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <set>
@@ -17,20 +20,29 @@
 #include <vector>
 
 #include "base/murvo_errmsg.h"
+#include "base/sanitizers.h"
 #include "base/util_thread.h"
 #include "support/forking.h"
+#include "support/process_state.h"
 
 namespace murvo::test {
 namespace {
 
-constexpr size_t kDeep = 4 << 20;
+/// Each level of `descend` takes under 3 KB; the thread's stack holds 4 MB in all.
+constexpr StackNeed kNeed{.base_bytes = 1 << 20, .level_bytes = 3 << 10, .most_levels = 1000};
+constexpr size_t kSmall = 64 << 10;
+constexpr size_t kRoomy = 8 << 20;
 
-/// Runs `body` on a thread with a stack of that size, at that scheduling, and waits for it.
+/// Runs `body` on a thread with a stack of exactly that size, at that scheduling, and waits for it.
 void on_thread(size_t stack_bytes, const std::function<void()>& body, int policy = SCHED_OTHER,
                int priority = 0) {
+    // Mapped here, as the C library would give a larger stack that it keeps from an earlier thread.
+    void* stack =
+        mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    ASSERT_NE(stack, MAP_FAILED);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stack_bytes);
+    pthread_attr_setstack(&attributes, stack, stack_bytes);
     sched_param param{};
     param.sched_priority = priority;
     pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
@@ -43,31 +55,71 @@ void on_thread(size_t stack_bytes, const std::function<void()>& body, int policy
     ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
+    munmap(stack, stack_bytes);
 }
 
-TEST(DeepStack, WorkRunsOnTheCallersStackWhenItHasRoom) {
-    DeepStack runner(kDeep);
-    on_thread(2 * kDeep, [&] {
-        const pid_t caller = gettid();
-        pid_t worker = 0;
-        EXPECT_TRUE(runner.run([&] { worker = gettid(); }));
-        EXPECT_EQ(worker, caller);
+/// Work that fits at any depth.
+DeepStack::Work whole(std::function<void()> body) {
+    return [body = std::move(body)](int) { return body(), true; };
+}
+
+/// Recurses `levels` deep, with frames nearly as large as a level may be: a stack with less room than the
+/// runner promised overflows.
+[[gnu::noinline]] int descend(int levels) {
+    volatile char frame[(3 << 10) - 256];
+    frame[0] = static_cast<char>(levels);
+    return levels == 0 ? frame[0] : descend(levels - 1) + frame[0];
+}
+
+/// Work that nests `levels` deep, and notes the threads and depths that it was given.
+struct Nesting {
+    explicit Nesting(int levels) : levels(levels) {}
+
+    int levels;
+    std::vector<std::pair<pid_t, int>> tries;
+
+    DeepStack::Work work() {
+        return [this](int allowed) {
+            tries.emplace_back(gettid(), allowed);
+            if (allowed < levels) return false;
+            descend(levels);
+            return true;
+        };
+    }
+};
+
+TEST(DeepStack, WorkRunsOnTheCallersStackAsDeepAsItHasRoomAndElsewhereDeeper) {
+    DeepStack runner(kNeed);
+    on_thread(kRoomy, [&] {
+        Nesting deepest{1000};
+        EXPECT_FALSE(runner.run(deepest.work()));
+        EXPECT_THAT(deepest.tries, testing::ElementsAre(std::pair(gettid(), 1000)));
+    });
+    // 2 MB hold the base and about 340 levels more.
+    on_thread(2 << 20, [&] {
+        Nesting shallow{100}, deep{800};
+        EXPECT_FALSE(runner.run(shallow.work()));
+        EXPECT_FALSE(runner.run(deep.work()));
+        ASSERT_EQ(shallow.tries.size(), 1u);
+        EXPECT_EQ(shallow.tries[0].first, gettid());
+        EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Gt(300), testing::Lt(340)));
+        ASSERT_EQ(deep.tries.size(), 2u);
+        EXPECT_EQ(deep.tries[0], shallow.tries[0]);
+        EXPECT_NE(deep.tries[1].first, gettid());
+        EXPECT_EQ(deep.tries[1].second, 1000);
     });
 }
 
 TEST(DeepStack, SmallStacksShareOneThreadThatTheirWorkFindsDeep) {
-    DeepStack runner(kDeep);
+    DeepStack runner(kNeed);
     std::set<pid_t> workers;
     for (int caller = 0; caller < 3; ++caller) {
-        on_thread(64 << 10, [&] {
+        on_thread(kSmall, [&] {
             for (int call = 0; call < 20; ++call) {
-                EXPECT_TRUE(runner.run([&] {
-                    workers.insert(gettid());
-                    // A frame this large would overflow the caller's stack.
-                    volatile char frame[1 << 20];
-                    frame[0] = 1;
-                    frame[sizeof(frame) - 1] = frame[0];
-                }));
+                Nesting deepest{1000};
+                EXPECT_FALSE(runner.run(deepest.work()));
+                ASSERT_EQ(deepest.tries.size(), 1u);
+                workers.insert(deepest.tries[0].first);
                 EXPECT_EQ(workers.count(gettid()), 0u);
             }
         });
@@ -75,14 +127,62 @@ TEST(DeepStack, SmallStacksShareOneThreadThatTheirWorkFindsDeep) {
     EXPECT_EQ(workers.size(), 1u);
 }
 
+TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
+    // Mapped before the thread, so that it lies above the thread's stack, where a frame would seem to have
+    // all of that stack below it.
+    for (const size_t fiber_bytes : {size_t{256} << 10, size_t{64} << 10}) {
+        void* fiber_stack = mmap(nullptr, fiber_bytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        ASSERT_NE(fiber_stack, MAP_FAILED);
+        DeepStack runner(kNeed);
+        on_thread(kRoomy, [&] {
+            static ucontext_t host, fiber;
+            static DeepStack* fiber_runner;
+            static Nesting deepest{1000};
+            static std::error_code result;
+            fiber_runner = &runner;
+            // The thread's own stack is known by the time that the fiber runs.
+            EXPECT_FALSE(runner.run(whole([] {})));
+            deepest.tries.clear();
+            getcontext(&fiber);
+            fiber.uc_stack = {.ss_sp = fiber_stack, .ss_flags = 0, .ss_size = fiber_bytes};
+            fiber.uc_link = &host;
+            makecontext(
+                &fiber, [] { result = fiber_runner->run(deepest.work()); }, 0);
+            swapcontext(&host, &fiber);
+            EXPECT_FALSE(result);
+            ASSERT_EQ(deepest.tries.size(), 1u);
+            EXPECT_NE(deepest.tries[0].first, gettid());
+        });
+        munmap(fiber_stack, fiber_bytes);
+    }
+}
+
+TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    // The main thread's stack grows on demand, and there only as far as the address space allows.
+    const auto deep_work_under_a_tight_limit = [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = mapped_bytes() + (64 << 10);
+        setrlimit(RLIMIT_AS, &limit);
+        DeepStack runner(kNeed);
+        Nesting deepest{1000};
+        // Either it ran on a thread of its own or it was refused; it never overflows.
+        const std::error_code refused = runner.run(deepest.work());
+        std::exit(refused || deepest.tries.back().second == 1000 ? 0 : 1);
+    };
+    EXPECT_EXIT(deep_work_under_a_tight_limit(), testing::ExitedWithCode(0), "");
+}
+
 TEST(DeepStack, StepsAreDoneOnTheCallersThreadAndTheirFailuresReachTheWork) {
-    DeepStack runner(kDeep);
-    on_thread(64 << 10, [&] {
+    DeepStack runner(kNeed);
+    on_thread(kSmall, [&] {
         const pid_t caller = gettid();
         pid_t asked_on = 0;
         bool answer = false, failed = false;
         EM_error2(0, "before");
-        ASSERT_TRUE(runner.run([&] {
+        ASSERT_FALSE(runner.run(whole([&] {
             answer = on_waiting_thread([&] { return asked_on = gettid(), true; });
             try {
                 on_waiting_thread([]() -> bool { throw std::bad_alloc(); });
@@ -91,7 +191,7 @@ TEST(DeepStack, StepsAreDoneOnTheCallersThreadAndTheirFailuresReachTheWork) {
             }
             EXPECT_STREQ(EM_lasterror(), "[murvo]: before");
             EM_error2(0, "from the work");
-        }));
+        })));
         EXPECT_EQ(asked_on, caller);
         EXPECT_TRUE(answer);
         EXPECT_TRUE(failed);
@@ -109,65 +209,146 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
     };
     bool allowed = false;
     on_thread(
-        64 << 10, [&] { allowed = scheduling().first == SCHED_FIFO; }, SCHED_FIFO, 10);
+        kSmall, [&] { allowed = scheduling().first == SCHED_FIFO; }, SCHED_FIFO, 10);
     if (!allowed) GTEST_SKIP() << "real-time scheduling is not allowed here";
 
-    DeepStack runner(kDeep);
+    DeepStack runner(kNeed);
     std::vector<std::pair<int, int>> seen;
-    const auto note = [&] { EXPECT_TRUE(runner.run([&] { seen.push_back(scheduling()); })); };
-    on_thread(64 << 10, note, SCHED_FIFO, 10);
-    on_thread(64 << 10, note);
-    on_thread(64 << 10, note, SCHED_FIFO, 20);
+    const auto note = [&] { EXPECT_FALSE(runner.run(whole([&] { seen.push_back(scheduling()); }))); };
+    on_thread(kSmall, note, SCHED_FIFO, 10);
+    on_thread(kSmall, note);
+    on_thread(kSmall, note, SCHED_FIFO, 20);
     EXPECT_THAT(seen, testing::ElementsAre(std::pair(SCHED_FIFO, 10), std::pair(SCHED_OTHER, 0),
                                            std::pair(SCHED_FIFO, 20)));
 }
 
+/// What of its caller a thread can be seen to hold.
+struct Surroundings {
+    std::vector<int> processors;
+    bool blocks_signals = false;
+    int rounding = 0;
+    int nice = 0;
+
+    static Surroundings here() {
+        Surroundings seen;
+        cpu_set_t set;
+        sched_getaffinity(0, sizeof(set), &set);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) seen.processors.push_back(cpu);
+        }
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        seen.blocks_signals = sigismember(&blocked, SIGINT) && sigismember(&blocked, SIGTERM) &&
+                              sigismember(&blocked, SIGPIPE) && sigismember(&blocked, SIGUSR1);
+        seen.rounding = fegetround();
+        seen.nice = getpriority(PRIO_PROCESS, 0);
+        return seen;
+    }
+};
+
+TEST(DeepStack, NoCallersProcessorsMaskOrFloatingPointOutlivesItsWork) {
+    const Surroundings process = Surroundings::here();
+    if (process.processors.size() < 2) GTEST_SKIP() << "one processor only";
+    DeepStack runner(kNeed);
+    std::vector<Surroundings> seen;
+    const auto note = [&] { EXPECT_FALSE(runner.run(whole([&] { seen.push_back(Surroundings::here()); }))); };
+    // The first caller, which the thread is made for, is pinned, masks nothing, rounds upwards and is nicer.
+    on_thread(kSmall, [&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(process.processors.back(), &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        fesetround(FE_UPWARD);
+        setpriority(PRIO_PROCESS, 0, process.nice + 5);
+        note();
+    });
+    on_thread(kSmall, note);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_THAT(seen[0].processors, testing::ElementsAre(process.processors.back()));
+    EXPECT_EQ(seen[1].processors, process.processors);
+    EXPECT_TRUE(seen[0].blocks_signals);
+    EXPECT_TRUE(seen[1].blocks_signals);
+    EXPECT_EQ(seen[0].rounding, FE_UPWARD);
+    EXPECT_EQ(seen[1].rounding, FE_TONEAREST);
+    EXPECT_EQ(seen[0].nice, process.nice + 5);
+    // Only a thread with the right to do so may be made less nice.
+    if (geteuid() == 0) {
+        EXPECT_EQ(seen[1].nice, process.nice);
+    }
+}
+
+TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
+    const size_t before = threads_of_process();
+    DeepStack runner(kNeed);
+    const auto deep = [&] { EXPECT_FALSE(runner.run(Nesting{1000}.work())); };
+    on_thread(kSmall, deep);
+    EXPECT_EQ(threads_of_process(), before + 1);
+    runner.release();
+    EXPECT_EQ(threads_of_process(), before);
+    on_thread(kSmall, deep);
+    EXPECT_EQ(threads_of_process(), before + 1);
+
+    // Asked for while work runs, the release comes once the work is done.
+    std::atomic<bool> working = false, release_asked = false;
+    std::jthread asker([&] {
+        while (!working) std::this_thread::yield();
+        runner.release();
+        release_asked = true;
+    });
+    on_thread(kSmall, [&] {
+        EXPECT_FALSE(runner.run(whole([&] {
+            working = true;
+            while (!release_asked) std::this_thread::yield();
+        })));
+    });
+    EXPECT_EQ(threads_of_process(), before);
+}
+
 TEST(DeepStack, AProcessMadeByForkHasItsOwnThread) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
-    DeepStack runner(kDeep);
-    on_thread(64 << 10, [&] { EXPECT_TRUE(runner.run([] {})); });
+    DeepStack runner(kNeed);
+    on_thread(kSmall, [&] { EXPECT_FALSE(runner.run(whole([] {}))); });
     const auto works_in_the_copy = [&] {
         // A copy that waited for its parent's thread would wait for ever.
         alarm(10);
         bool ran = false;
-        on_thread(64 << 10, [&] { runner.run([&] { ran = true; }); });
+        on_thread(kSmall, [&] { (void)runner.run(whole([&] { ran = true; })); });
         _exit(ran ? 0 : 1);
     };
     EXPECT_EXIT(works_in_the_copy(), testing::ExitedWithCode(0), "");
-    on_thread(64 << 10, [&] { EXPECT_TRUE(runner.run([] {})); });
+    on_thread(kSmall, [&] { EXPECT_FALSE(runner.run(whole([] {}))); });
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-TEST(DeepStack, ACallerWithoutRoomIsRefusedWhenNoThreadCanBeHad) {
-    // Larger than the C library keeps for reuse, so the thread's stack must be mapped anew.
-    constexpr size_t kDeeper = 64 << 20;
+#if !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+TEST(DeepStack, ACallerWithoutRoomIsToldWhyWhenNoThreadCanBeHad) {
     const auto refused_without_a_thread = [] {
-        DeepStack runner(kDeeper);
+        // Larger than the C library keeps for reuse, so the thread's stack must be mapped anew.
+        DeepStack runner({.base_bytes = 64 << 20, .level_bytes = 0, .most_levels = 1});
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
-        std::ifstream statm("/proc/self/statm");
-        size_t pages = 0;
-        statm >> pages;
-        limit.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (16 << 20);
+        limit.rlim_cur = mapped_bytes() + (16 << 20);
         setrlimit(RLIMIT_AS, &limit);
-        bool ran = false, refused = false;
-        on_thread(64 << 10, [&] { refused = !runner.run([&] { ran = true; }); });
-        std::exit(refused && !ran ? 0 : 1);
+        bool ran = false;
+        std::error_code refused;
+        on_thread(kSmall, [&] { refused = runner.run(whole([&] { ran = true; })); });
+        std::exit(refused == std::errc::resource_unavailable_try_again && !ran ? 0 : 1);
     };
     EXPECT_EXIT(refused_without_a_thread(), testing::ExitedWithCode(0), "");
 }
 #endif
 
 TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
-    DeepStack runner(kDeep);
+    DeepStack runner(kNeed);
     // JACK's process threads may be cancelled anywhere: they end as soon as the work is done. Their unwinding
     // begins inside the runner, whose frames the address sanitizer would then find marked when the thread
     // ends.
-    std::vector<std::pair<size_t, int>> cases = {{2 * kDeep, PTHREAD_CANCEL_DEFERRED},
-                                                 {size_t{64} << 10, PTHREAD_CANCEL_DEFERRED}};
-#if !defined(__SANITIZE_ADDRESS__)
-    cases.insert(cases.end(),
-                 {{2 * kDeep, PTHREAD_CANCEL_ASYNCHRONOUS}, {size_t{64} << 10, PTHREAD_CANCEL_ASYNCHRONOUS}});
+    std::vector<std::pair<size_t, int>> cases = {{kRoomy, PTHREAD_CANCEL_DEFERRED},
+                                                 {kSmall, PTHREAD_CANCEL_DEFERRED}};
+#if !MURVO_ADDRESS_SANITIZER
+    cases.insert(cases.end(), {{kRoomy, PTHREAD_CANCEL_ASYNCHRONOUS}, {kSmall, PTHREAD_CANCEL_ASYNCHRONOUS}});
 #endif
     for (const auto& [stack_bytes, cancel_type] : cases) {
         struct Shared {
@@ -177,12 +358,12 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
 
             [[gnu::noinline]] void work() {
                 pthread_setcanceltype(cancel_type, nullptr);
-                runner.run([&] {
+                (void)runner.run(whole([&] {
                     working = true;
                     // Cancellation points on the way, on whichever thread this is.
                     for (int i = 0; i < 50; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     finished = true;
-                });
+                }));
                 returned = true;
             }
         } shared{runner, cancel_type};

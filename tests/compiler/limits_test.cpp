@@ -1,6 +1,7 @@
 // Texts that are very deep or very long.
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <ctime>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "base/murvo_errmsg.h"
+#include "base/sanitizers.h"
 #include "base/util_string.h"
 #include "vm/machine.h"
 
@@ -17,10 +19,21 @@ namespace {
 /// A host may compile on a thread with no more stack than this.
 constexpr size_t kStackBytes = 64 << 10;
 
-void on_small_stack(std::function<void()> work) {
+/// A stack in which a compile goes about a hundred levels deep before it needs a deeper one.
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+constexpr size_t kHundredLevels = 256 << 10;
+#else
+constexpr size_t kHundredLevels = 5 << 20;
+#endif
+
+void on_small_stack(std::function<void()> work, size_t stack_bytes = kStackBytes) {
+    // Mapped here, as the C library would give a larger stack that it keeps from an earlier thread.
+    void* stack =
+        mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    ASSERT_NE(stack, MAP_FAILED);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_attr_setstack(&attributes, stack, stack_bytes);
     pthread_t thread;
     const auto run = [](void* function) -> void* {
         return (*static_cast<decltype(work)*>(function))(), nullptr;
@@ -28,6 +41,7 @@ void on_small_stack(std::function<void()> work) {
     ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
+    munmap(stack, stack_bytes);
 }
 
 /// `before` and `after` are repeated around `core`. In them "@" stands for the count, and "^" for the next.
@@ -77,30 +91,32 @@ struct Nesting {
     }
 };
 
+/// Every way of opening a level.
+const Nesting kShapes[] = {
+    {"|(", "1", ")"},
+    {"1+|(", "1", ")"},
+    {"f|(", "1", ")"},
+    {"a|[", "0", "]"},
+    {"|[", "1", "]"},
+    {"|#(", "1", ",1).re"},
+    {"|<<<", "1", " >>>"},
+    {"x|?x:", "x"},
+    {"|- ", "1"},
+    {"|!", "1"},
+    {"|(int v@|[", "1", "]).size()"},
+    {"|(|new int|[", "1", "]).size()"},
+    {"", "int grid", "|[1]"},
+    {"|{", "", "}"},
+    {"|if(x){", "", "}"},
+    {"|for(;x;)", ""},
+    {"|do ", ";", "while(x);"},
+    {"|class N@{", "", "}"},
+};
+
 TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
-    const Nesting shapes[] = {
-        {"|(", "1", ")"},
-        {"1+|(", "1", ")"},
-        {"f|(", "1", ")"},
-        {"a|[", "0", "]"},
-        {"|[", "1", "]"},
-        {"|#(", "1", ",1).re"},
-        {"|<<<", "1", " >>>"},
-        {"x|?x:", "x"},
-        {"|- ", "1"},
-        {"|!", "1"},
-        {"|(int v@|[", "1", "]).size()"},
-        {"|(|new int|[", "1", "]).size()"},
-        {"", "int grid", "|[1]"},
-        {"|{", "", "}"},
-        {"|if(x){", "", "}"},
-        {"|for(;x;)", ""},
-        {"|do ", ";", "while(x);"},
-        {"|class N@{", "", "}"},
-    };
     Machine machine;
     on_small_stack([&] {
-        for (const Nesting& shape : shapes) {
+        for (const Nesting& shape : kShapes) {
             std::vector<int> marks;
             const int deepest = kMaxDepth / shape.levels_per_repetition();
             EXPECT_TRUE(machine.compiler.go("t", shape.text(deepest, marks))) << shape.opening;
@@ -112,6 +128,27 @@ TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
             }
         }
     });
+}
+
+TEST(Limits, EveryShapeOfNestingFitsTheCallersStackAsFarAsItIsCompiledThere) {
+    Machine machine;
+    // Densely across the depth at which a compile leaves the caller's stack for a deeper one, and then to the
+    // deepest: one that went deeper on the caller's stack than it holds would overflow it.
+    std::vector<int> depths;
+    for (int levels = 1; levels <= 160; ++levels) depths.push_back(levels);
+    for (int levels = 200; levels <= kMaxDepth; levels += 100) depths.push_back(levels);
+    on_small_stack(
+        [&] {
+            for (const Nesting& shape : kShapes) {
+                for (const int levels : depths) {
+                    if (levels % shape.levels_per_repetition() != 0) continue;
+                    std::vector<int> marks;
+                    const std::string text = shape.text(levels / shape.levels_per_repetition(), marks);
+                    EXPECT_TRUE(machine.compiler.go("t", text)) << shape.opening << levels;
+                }
+            }
+        },
+        kHundredLevels);
 }
 
 TEST(Limits, AClassHasAtMostAsManyAncestorsAsTheLimit) {

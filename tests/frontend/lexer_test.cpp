@@ -26,6 +26,8 @@ std::string tokens(std::string_view text) {
     Lexer lexer(text);
     std::string all;
     for (Token token; (token = lexer.yylex()).kind != TokenKind::End;) all += describe(token) + ' ';
+    // The parser reports them so.
+    for (const int position : lexer.illegal_characters()) EM_error(position, "illegal token");
     return rtrim(all);
 }
 
@@ -49,7 +51,7 @@ TEST(Lexer, TakesTheLongestMatch) {
     EXPECT_EQ(output.text(), "");
 }
 
-TEST(Lexer, ReportsAndSkipsIllegalCharactersWhereverLinesHaveEnded) {
+TEST(Lexer, NotesAndSkipsIllegalCharactersWhereverLinesHaveEnded) {
     const CapturedOutput output;
     EXPECT_EQ(tokens("\t`1\r\n'\"a\nb\" \xe9/*\n*/\\ \r\"c\\\n2"), "1 <a\nb> name:c 2");
     std::string expected;

@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <ucontext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,13 +13,17 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <thread>
 
+#include "base/sanitizers.h"
 #include "support/child_process.h"
 #include "support/engine.h"
 #include "support/files.h"
+#include "support/forking.h"
+#include "support/process_state.h"
 #include "support/wait.h"
 
 namespace murvo::test {
@@ -280,6 +288,190 @@ TEST(Entry, TheDeepestTextCompilesOnASmallStackThroughBothWays) {
     };
     pthread_join(host_thread(kSmallStack, body, &host), nullptr);
     EXPECT_EQ(std::ranges::count(engine.lines(), "deepest 1"), 2);
+}
+
+/// Runs `call` on a host thread with a stack of exactly that size, and waits for it.
+void on_host_thread(size_t stack_bytes, const std::function<void()>& call) {
+    void* stack =
+        mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    ASSERT_NE(stack, MAP_FAILED);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack, stack_bytes);
+    pthread_t thread{};
+    const auto body = [](void* data) -> void* {
+        return (*static_cast<const std::function<void()>*>(data))(), nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&call)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    munmap(stack, stack_bytes);
+}
+
+std::string nested_text(int levels, std::string_view name) {
+    return "0 => int n; " + std::string(levels, '{') + "n++;" + std::string(levels, '}') + " <<< \"" +
+           std::string(name) + "\", n >>>;";
+}
+
+/// A stack as small as an audio thread may have, which holds a shallow compile but not the deepest.
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+constexpr size_t kAudioStack = 256 << 10;
+#else
+constexpr size_t kAudioStack = 4 << 20;
+#endif
+
+TEST(Entry, ASmallStackCompilesShallowTextsInPlaceAndSaysWhyItCannotCompileTheDeepest) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    const auto under_a_thread_limit = [] {
+        Engine engine;
+        const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+        std::atomic<bool> limited = false;
+        int shallow = -1, deepest = -1;
+        std::jthread audio([&] {
+            on_host_thread(kAudioStack, [&] {
+                while (!limited) std::this_thread::yield();
+                shallow = parse_score(nested_text(10, "shallow").c_str());
+                deepest = parse_score(nested_text(1000, "deepest").c_str());
+            });
+        });
+        // Once the host's thread runs, no process of this user may start another; a superuser first becomes
+        // nobody, as the limit does not hold for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(3);
+        limited = true;
+        audio.join();
+        engine.pull(64);
+        const bool told = engine.printed(
+            "]: the calling thread has too little stack for this compile, and no thread could be started "
+            "for it: Resource temporarily unavailable");
+        std::_Exit(shallow == 0 && deepest == 1 && engine.printed("shallow 1") && told ? 0 : 1);
+    };
+    EXPECT_EXIT(under_a_thread_limit(), testing::ExitedWithCode(0), "");
+}
+
+TEST(Entry, TheDeepestTextCompilesOnAFiberOrIsRefused) {
+    Engine engine;
+    const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+    for (const auto& [fiber_bytes, levels] : {std::pair{size_t{256} << 10, 1000},
+                                              {size_t{128} << 10, 600},
+                                              {size_t{64} << 10, 200},
+                                              {size_t{64} << 10, 1000}}) {
+        SCOPED_TRACE(fiber_bytes);
+        // Mapped before the host's thread, so that it lies above that thread's own stack.
+        void* fiber_stack = mmap(nullptr, fiber_bytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        ASSERT_NE(fiber_stack, MAP_FAILED);
+        static ucontext_t host, fiber;
+        static std::function<void()> on_fiber;
+        static int result;
+        const std::string text = nested_text(levels, "on a fiber");
+        on_fiber = [&] { result = parse_score(text.c_str()); };
+        on_host_thread(8 << 20, [&] {
+            // The thread's own stack has been looked at once.
+            EXPECT_EQ(parse_score("1;"), 0);
+            getcontext(&fiber);
+            fiber.uc_stack = {.ss_sp = fiber_stack, .ss_flags = 0, .ss_size = fiber_bytes};
+            fiber.uc_link = &host;
+            makecontext(
+                &fiber, [] { on_fiber(); }, 0);
+            swapcontext(&host, &fiber);
+        });
+        munmap(fiber_stack, fiber_bytes);
+        EXPECT_EQ(result, 0);
+        engine.pull(64);
+        EXPECT_TRUE(engine.printed("on a fiber " + std::to_string(1)));
+    }
+}
+
+TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    for (const size_t headroom : {size_t{64} << 10, size_t{256} << 10}) {
+        const auto under_an_address_space_limit = [headroom] {
+            Engine engine;
+            const std::string deepest = nested_text(1000, "deepest");
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = mapped_bytes() + headroom;
+            setrlimit(RLIMIT_AS, &limit);
+            const int result = engine.symbol<int(const char*)>("parse_score")(deepest.c_str());
+            std::_Exit(result == 0 || engine.printed("]: the calling thread has too little stack") ? 0 : 1);
+        };
+        EXPECT_EXIT(under_an_address_space_limit(), testing::ExitedWithCode(0), "") << headroom;
+    }
+}
+
+TEST(Entry, CopiesLeftWithAllDetachKeepNoThread) {
+    constexpr int kCopies = 20;
+    const std::string deepest = nested_text(1000, "deepest");
+    std::vector<std::unique_ptr<Engine>> copies;
+    // Each copy's first compile makes the threads that it keeps while it runs.
+    copies.push_back(std::make_unique<Engine>());
+    copies.back()->detach();
+    const size_t threads = threads_of_process(), mapped = mapped_bytes();
+    for (int copy = 0; copy < kCopies; ++copy) {
+        copies.push_back(std::make_unique<Engine>());
+        Engine& engine = *copies.back();
+        on_host_thread(kSmallStack, [&] {
+            EXPECT_EQ(engine.symbol<int(const char*)>("parse_score")(deepest.c_str()), 0);
+        });
+        engine.detach();
+    }
+    EXPECT_LE(threads_of_process(), threads);
+    // What the copies' own code and data take, and no thread's stack or memory pool.
+    EXPECT_LT(mapped_bytes() - mapped, kCopies * (16u << 20));
+}
+
+TEST(Entry, AHostThreadCancelledWhileItWaitsForAnotherCompileEndsAndTheEngineCompilesAgain) {
+    std::string long_text;
+    for (int i = 0; i < 150'000; ++i)
+        long_text += std::to_string(i) + " => int v" + std::to_string(i) + ";\n";
+    std::vector<int> cancel_types = {PTHREAD_CANCEL_DEFERRED};
+#if !MURVO_ADDRESS_SANITIZER
+    // Its unwinding begins in the engine's frames, which the address sanitizer would find marked.
+    cancel_types.push_back(PTHREAD_CANCEL_ASYNCHRONOUS);
+#endif
+    for (const int cancel_type : cancel_types) {
+        SCOPED_TRACE(cancel_type);
+        Engine engine;
+        const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+        std::atomic<bool> compiling = false;
+        std::jthread long_compile([&] {
+            compiling = true;
+            parse_score(long_text.c_str());
+        });
+        // The long compile holds the engine's compiles for seconds, and the waiter is cancelled as it waits.
+        while (!compiling) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        struct Waiter {
+            decltype(parse_score) parse;
+            int cancel_type;
+            std::atomic<bool> calling = false;
+        } waiter{parse_score, cancel_type};
+        const auto body = [](void* data) -> void* {
+            auto& waiter = *static_cast<Waiter*>(data);
+            pthread_setcanceltype(waiter.cancel_type, nullptr);
+            waiter.calling = true;
+            waiter.parse("<<< \"waited\" >>>;");
+            for (;;) pthread_testcancel();
+        };
+        const pthread_t thread = host_thread(kSmallStack, body, &waiter);
+        while (!waiter.calling) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pthread_cancel(thread);
+        void* result = nullptr;
+        pthread_join(thread, &result);
+        if (cancel_type == PTHREAD_CANCEL_DEFERRED) {
+            EXPECT_EQ(result, PTHREAD_CANCELED);
+        }
+        long_compile.join();
+        ASSERT_TRUE(engine.run("<<< \"on the main thread\" >>>;"));
+        on_host_thread(kSmallStack, [&] { EXPECT_EQ(parse_score("<<< \"from a small stack\" >>>;"), 0); });
+        engine.pull(64);
+        EXPECT_TRUE(engine.printed("on the main thread"));
+        EXPECT_TRUE(engine.printed("from a small stack"));
+    }
 }
 
 TEST(Entry, TheProcessMayEndWhileAudioRuns) {

@@ -1,4 +1,6 @@
 // Emits calls, sporks, and the making of objects with the calls of their constructors.
+#include <vector>
+
 #include "compiler/emit/emitting.h"
 
 namespace murvo {
@@ -44,10 +46,16 @@ void emit_call(Murvo_Code& code, const Murvo_Func& func, uint32_t arg_slots) {
 }
 
 /// Calls the constructors of the object on top of the stack, the root class's first.
+/// The ancestors' pre-constructors first, from the oldest. A lineage may be as long as the limit allows, so
+/// it is walked in a loop: a compile's stack grows only with the nesting of its text.
 void emit_engine_pre_constructor(Murvo_Emitter& emit, const Murvo_Type& type) {
-    if (type.parent) emit_engine_pre_constructor(emit, *type.parent);
-    if (type.has_constructor)
-        emit.code->append({.opcode = Pre_Constructor, .b = {.record = type.info->pre_ctor.get()}});
+    std::vector<const Murvo_Type*> lineage;
+    for (const Murvo_Type* generation = &type; generation; generation = generation->parent) {
+        if (generation->has_constructor) lineage.push_back(generation);
+    }
+    for (auto generation = lineage.rbegin(); generation != lineage.rend(); ++generation) {
+        emit.code->append({.opcode = Pre_Constructor, .b = {.record = (*generation)->info->pre_ctor.get()}});
+    }
 }
 
 void emit_engine_pre_constructor_array(Murvo_Emitter& emit, const Murvo_Type& element) {

@@ -96,7 +96,7 @@ Token Lexer::yylex() {
             found->position = start;
             return *found;
         }
-        EM_error(EM_tokPos, "illegal token");
+        illegal_.push_back(EM_tokPos);
         ++next_;
     }
     return {.position = EM_tokPos};

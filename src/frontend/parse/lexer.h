@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "frontend/murvo_operator.h"
 
@@ -83,8 +84,9 @@ public:
     explicit Lexer(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
 
     /// The next token, with `EM_tokPos` at its start, or at the last line end in it if a string holds one.
-    /// Illegal characters are reported and skipped.
+    /// Illegal characters are skipped, and noted for the parser to report.
     Token yylex();
+    const std::vector<int>& illegal_characters() const { return illegal_; }
 
 private:
     std::string_view rest() const { return text_.substr(next_); }
@@ -105,6 +107,7 @@ private:
     size_t next_ = 0;
     /// No quote before this index opens a string. Saves scanning an unclosed one again for each quote in it.
     size_t unclosed_until_ = 0;
+    std::vector<int> illegal_;
 };
 
 }  // namespace murvo

@@ -10,6 +10,7 @@
 
 #include "base/murvo_errmsg.h"
 #include "frontend/murvo_absyn.h"
+#include "frontend/murvo_parse.h"
 #include "frontend/parse/lexer.h"
 
 namespace murvo {
@@ -23,9 +24,14 @@ public:
         int position = EM_tokPos;
     };
 
-    explicit Parser(std::string_view text) : lexer_(text) {}
+    /// Parses no deeper than `most_levels`; below the deepest nesting that any text may have, a text that
+    /// goes deeper ends the parse with `NestsDeeper`.
+    explicit Parser(std::string_view text, int most_levels = kMaxDepth)
+        : lexer_(text), most_levels_(most_levels) {}
 
     a_Program program();
+    /// The positions of the characters that fitted no token, which the lexer skipped.
+    const std::vector<int>& illegal_characters() const { return lexer_.illegal_characters(); }
 
 private:
     using enum TokenKind;
@@ -107,7 +113,9 @@ private:
         ~Nested() { parser_.depth_ = outer_depth_; }
 
         void deeper() {
-            if (++parser_.depth_ > kMaxDepth) throw Error{"memory exhausted", parser_.peek().position};
+            if (++parser_.depth_ <= parser_.most_levels_) return;
+            if (parser_.most_levels_ < kMaxDepth) throw NestsDeeper{};
+            throw Error{"memory exhausted", parser_.peek().position};
         }
 
     private:
@@ -118,6 +126,7 @@ private:
     Lexer lexer_;
     Token ahead_[2];
     size_t num_ahead_ = 0;
+    const int most_levels_;
     /// The levels of nesting around the token ahead.
     int depth_ = 0;
 };
