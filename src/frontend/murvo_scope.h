@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -25,47 +26,53 @@ enum class Climb {
 /// The open blocks are held as one map from each name to its entry in the innermost block that has it, and
 /// each block keeps what its names hide in the blocks around it, to give that back when it closes. So a
 /// lookup costs the same however many blocks are open, as in an `else if` ladder, where each branch is a
-/// block inside the one before it.
+/// block inside the one before it. What the blocks hold is given back when the last closes, since a file's
+/// namespace is kept for as long as the engine runs.
 template <class Record>
 class Murvo_Scope {
 public:
-    void push() { blocks_.emplace_back(); }
+    void push() {
+        if (!blocks_) blocks_ = std::make_unique<Blocks>();
+        blocks_->hidden.emplace_back();
+    }
     void pop() {
-        assert(!blocks_.empty());
-        for (const Hidden& hidden : blocks_.back()) {
+        assert(blocks_);
+        for (const Hidden& hidden : blocks_->hidden.back()) {
             if (hidden.outer) {
-                open_[hidden.name] = *hidden.outer;
+                blocks_->innermost[hidden.name] = *hidden.outer;
             } else {
-                open_.erase(hidden.name);
+                blocks_->innermost.erase(hidden.name);
             }
         }
-        blocks_.pop_back();
+        blocks_->hidden.pop_back();
+        if (blocks_->hidden.empty()) blocks_.reset();
     }
 
     void add(S_Symbol name, Record* entry) {
-        if (blocks_.empty()) {
+        if (!blocks_) {
             pending_[name] = entry;
             return;
         }
-        const Innermost added{blocks_.size(), entry};
-        const auto [found, first] = open_.try_emplace(name, added);
+        std::vector<Hidden>& block = blocks_->hidden.back();
+        const Innermost added{blocks_->hidden.size(), entry};
+        const auto [found, first] = blocks_->innermost.try_emplace(name, added);
         if (first) {
-            blocks_.back().push_back({name, std::nullopt});
+            block.push_back({name, std::nullopt});
         } else if (found->second.depth == added.depth) {
             found->second.entry = entry;
         } else {
-            blocks_.back().push_back({name, found->second});
+            block.push_back({name, found->second});
             found->second = added;
         }
     }
     void add(std::string_view name, Record* entry) { add(insert_symbol(name), entry); }
 
     Record* lookup(S_Symbol name, Climb climb) const {
-        if (climb != Climb::Members && !blocks_.empty()) {
-            const auto found = open_.find(name);
-            const Innermost* innermost = found == open_.end() ? nullptr : &found->second;
+        if (climb != Climb::Members && blocks_) {
+            const auto found = blocks_->innermost.find(name);
+            const Innermost* innermost = found == blocks_->innermost.end() ? nullptr : &found->second;
             if (climb == Climb::Block) {
-                return innermost && innermost->depth == blocks_.size() ? innermost->entry : nullptr;
+                return innermost && innermost->depth == blocks_->hidden.size() ? innermost->entry : nullptr;
             }
             if (innermost) return innermost->entry;
         }
@@ -99,6 +106,12 @@ private:
         S_Symbol name;
         std::optional<Innermost> outer;
     };
+    /// The open blocks: the entry of each name in the innermost that holds it, and for each block, outermost
+    /// first, what its names hide.
+    struct Blocks {
+        std::unordered_map<S_Symbol, Innermost> innermost;
+        std::vector<std::vector<Hidden>> hidden;
+    };
 
     static Record* find(const Map& map, S_Symbol name) {
         const auto found = map.find(name);
@@ -107,8 +120,8 @@ private:
 
     Map committed_;
     Map pending_;
-    std::unordered_map<S_Symbol, Innermost> open_;
-    std::vector<std::vector<Hidden>> blocks_;
+    /// Null while no block is open.
+    std::unique_ptr<Blocks> blocks_;
 };
 
 }  // namespace murvo

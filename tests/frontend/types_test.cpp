@@ -1,5 +1,7 @@
 // Type relations, scopes, contexts and name lookup.
 
+#include <malloc.h>
+
 #include "checker_fixture.h"
 #include "frontend/murvo_lookup.h"
 
@@ -82,6 +84,38 @@ TEST(Scopes, FindANameInTheInnermostBlockThatHoldsItAndUncoverTheOuterOneWhenItC
     scope.pop();
     EXPECT_EQ(scope.lookup(a, Climb::Block), &file);
     EXPECT_EQ(scope.lookup(a, Climb::Outward), &file);
+}
+
+TEST(Scopes, GiveBackTheStorageOfTheirBlocksWhenTheLastCloses) {
+    // A file's namespace lives as long as the engine, long after its blocks have closed.
+    constexpr int kNames = 10000;
+    std::vector<S_Symbol> names;
+    for (int i = 0; i < kNames; ++i) names.push_back(insert_symbol("n" + std::to_string(i)));
+    Murvo_Value value(&t_int, "n");
+    Murvo_Scope<Murvo_Value> scope;
+    const auto heap_in_use = [] { return static_cast<long>(mallinfo2().uordblks); };
+
+    const long before = heap_in_use();
+    {
+        const std::vector<char> probe(kNames * sizeof(void*));
+        if (heap_in_use() - before < static_cast<long>(probe.size())) GTEST_SKIP() << "not glibc's heap";
+    }
+    scope.push();
+    for (const S_Symbol name : names) scope.add(name, &value);
+    scope.push();
+    scope.add(names.front(), &value);
+    scope.pop();
+    scope.pop();
+    EXPECT_EQ(scope.lookup(names.back(), Climb::Outward), nullptr);
+    // A map that is only cleared keeps a bucket for each name, 80 KB. The allocator counts the small chunks
+    // that it caches for reuse as in use, a few KB.
+    EXPECT_LT(heap_in_use() - before, static_cast<long>(kNames * sizeof(void*) / 4));
+
+    scope.push();
+    scope.add(names.back(), &value);
+    EXPECT_EQ(scope.lookup(names.back(), Climb::Block), &value);
+    EXPECT_EQ(scope.lookup(names.front(), Climb::Outward), nullptr);
+    scope.pop();
 }
 
 TEST_F(Types, AnElseIfSeesWhatWasDeclaredBeforeItOutsideTheBlocksOfTheBranches) {
