@@ -178,7 +178,8 @@ size_t grow_stack(size_t wanted) {
         lowest = std::max(lowest, stack.mapped - std::min<size_t>(headroom, stack.mapped - stack.floor));
     }
     const size_t reach = std::min<size_t>(wanted, here - lowest);
-    const char* target = page_of(here - reach + page_bytes() - 1);
+    const char* target = page_of(here - reach);
+    if (target < lowest) target += page_bytes();
     if (target < stack.mapped) {
         // Reading a byte there is how the stack grows: the pages between are only reserved.
         (void)*static_cast<const volatile char*>(target);

@@ -158,6 +158,17 @@ TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
     }
 }
 
+TEST(DeepStack, TheMainThreadsStackGrowsToHoldTheDeepestWork) {
+    // Its stack is mapped only as far as it has been used, and grows on demand up to its limit.
+    const auto deepest_in_place = [] {
+        DeepStack runner(kNeed);
+        Nesting deepest(1000);
+        const bool ran = !runner.run(deepest.work());
+        std::exit(ran && deepest.tries.back() == std::pair(gettid(), 1000) ? 0 : 1);
+    };
+    EXPECT_EXIT(deepest_in_place(), testing::ExitedWithCode(0), "");
+}
+
 TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     // The main thread's stack grows on demand, and there only as far as the address space allows.
