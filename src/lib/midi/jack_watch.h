@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace murvo {
@@ -42,8 +43,9 @@ public:
     /// `--sync` waits in each cycle for the process thread of every client. From such a thread, whatever
     /// waits for a cycle of that server (making, activating or closing a client, closing an output port)
     /// stalls it until it gives up, fails, and has the server throw the host out. On other threads, and on
-    /// other servers, this is true at once. On a process thread it takes up to two periods to find out,
-    /// and no time at all once a thread has found that the server waits for it.
+    /// other servers, this is true at once. On a process thread it takes up to a period to find out, and no
+    /// time at all once the thread has. A server that stands still meanwhile makes that call false; then a
+    /// call in a later cycle looks again, for up to two periods.
     bool goes_on_without_caller() const;
 
 private:
@@ -53,6 +55,9 @@ private:
     /// Opens and activates the client, on whatever thread. Sets `started_` or `lost_`.
     void start();
     bool wait_started(std::chrono::steady_clock::duration patience) const;
+    /// Whether the next cycle begins within a period after it is due, or within `patience` if that is
+    /// longer. Nothing when the server is lost or does not answer.
+    std::optional<bool> sees_next_cycle(std::chrono::microseconds patience) const;
 
     /// Tells this watch from those before it on the same thread.
     const uint64_t serial_;
