@@ -259,6 +259,18 @@ TEST_F(Ports, DetachingClosesEveryPortBeforeAnyClient) {
     EXPECT_THAT(closes, MatchesRegex("p{4}c{4,}")) << "two keyboards, two inputs and their clients";
 }
 
+TEST_F(Ports, EachEngineWatchesTheServerFromItsStartUntilItIsLeft) {
+    // A host that plays through JACK may open a port from the server's own thread, which cannot wait for a
+    // new client. A host such as the external leaves one engine and starts a fresh copy at each start.
+    if (!jack_comes_first()) GTEST_SKIP() << "here MIDI goes through ALSA's sequencer";
+    changes.emplace();
+    for (int copy = 0; copy < 3; ++copy) {
+        const Engine engine;
+        EXPECT_EQ(changes->count(JackChanges::kClientOpened, "Murvo MIDI watch"), copy + 1);
+    }
+    EXPECT_EQ(changes->count(JackChanges::kClientClosed, "Murvo MIDI watch"), 3);
+}
+
 /// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
 class LiveCycles {
 public:

@@ -2,11 +2,15 @@
 
 #include <jack/jack.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <string>
 
 namespace murvo {
 namespace {
@@ -61,6 +65,17 @@ struct Finding {
 
 thread_local Finding t_finding;
 
+/// Whether the server that a new client would reach runs, asked without the JACK library, which would
+/// report on standard error each time it finds none. A server listens on a socket named after it and its
+/// user.
+bool server_listens() {
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string server = name && *name ? name : "default";
+    std::error_code ignored;
+    return std::filesystem::is_socket("/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0",
+                                      ignored);
+}
+
 }  // namespace
 
 std::shared_ptr<JackWatch> JackWatch::of_server() {
@@ -87,6 +102,10 @@ std::shared_ptr<JackWatch> JackWatch::of_server() {
 }
 
 JackWatch::JackWatch() : serial_(++g_watches_made) {}
+
+void JackWatch::start_ahead() {
+    if (!may_be_process_thread() && server_listens()) of_server();
+}
 
 void JackWatch::forget() {
     std::shared_ptr<JackWatch> forgotten;

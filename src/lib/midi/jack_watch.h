@@ -25,6 +25,11 @@ public:
     /// `lost` when there is none, or when it could not start. A process thread waits for a new one only
     /// briefly, and after a loss gets no new one.
     static std::shared_ptr<JackWatch> of_server();
+    /// Starts the watch on the server that runs now, if one does, so that a process thread finds it started
+    /// and never waits for that: there a client takes longer to start than such a thread may wait, as the
+    /// server's cycle waits for the thread. For a thread that no server waits for; on others it does
+    /// nothing. It costs a client on the server, and the time to open and activate it.
+    static void start_ahead();
     /// Lets the watch close with its last user, as the process's MIDI does at detach.
     static void forget();
 
