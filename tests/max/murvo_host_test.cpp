@@ -201,9 +201,10 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     ChildProcess program(host({"live.mz", "--vector", "100"}));
     // libjack can deadlock in a client that closes while others open and close, and RtAudio opens and closes
     // one for each look at a device. So the test opens and closes none while murvo-host starts, which opens
-    // one to count the devices, one to look at the server's one device, and two to open its stream.
+    // one to count the devices, one to look at the server's one device, two to open its stream, and one to
+    // watch the server where MIDI goes through JACK.
     ASSERT_TRUE(program.wait_for_output("sounding")) << program.output();
-    EXPECT_LE(changes.count(JackChanges::kClientOpened), 4);
+    EXPECT_LE(changes.count(JackChanges::kClientOpened), 5);
     const std::string input = jack.wait_for_port("murvo-host:inport 1");
     ASSERT_FALSE(input.empty()) << program.output() << run_program({"jack_lsp"}).output;
     ASSERT_TRUE(wait_until([&] {
@@ -246,7 +247,8 @@ TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
         }
         <<< "done", "" >>>;
         1::day => now;)");
-    for (const JackServer::Kind kind : {JackServer::kSynchronous, JackServer::kOrdinary}) {
+    for (const JackServer::Kind kind :
+         {JackServer::kSynchronous, JackServer::kOrdinary, JackServer::kRealTime}) {
         const bool synchronous = kind == JackServer::kSynchronous;
         const JackServer jack(48000, 256, kind);
         std::optional<MidiPrograms> programs;
@@ -273,11 +275,11 @@ TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
             EXPECT_EQ(out_failures, 10);
             EXPECT_EQ(rtmidi_clients, 0);
         } else {
-            // Without real-time scheduling, the server makes a client wait for half a second while its cycle
-            // waits for the audio thread, so the first open can fail.
+            // The first round too, with or without real-time scheduling.
+            EXPECT_EQ(count("round 0 1 1 test keys:out test synth:input"), 1) << program.output();
             EXPECT_EQ(count("round 9 1 1 test keys:out test synth:input"), 1) << program.output();
-            EXPECT_LE(in_failures, 1);
-            EXPECT_LE(out_failures, 1);
+            EXPECT_EQ(in_failures, 0);
+            EXPECT_EQ(out_failures, 0);
             EXPECT_EQ(rtmidi_clients, 2);
         }
         EXPECT_EQ(changes.count(JackChanges::kClientOpened, "Murvo MIDI watch"), 1);

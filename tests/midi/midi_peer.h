@@ -45,13 +45,13 @@ private:
 
 class MidiSynth {
 public:
-    MidiSynth() {
+    explicit MidiSynth(const std::string& name = "test synth") : name_(name) {
         in_->ignoreTypes(false, false, false);
         in_->setCallback(
             [](double, Bytes* bytes, void* self) { static_cast<MidiSynth*>(self)->hear(*bytes); }, this);
-        in_.open([](RtMidiIn& in) { in.openVirtualPort("test synth"); });
+        in_.open([&](RtMidiIn& in) { in.openVirtualPort(name); });
     }
-    int number() const { return port_number<RtMidiOut>("test synth"); }
+    int number() const { return port_number<RtMidiOut>(name_); }
 
     bool wait_for_connection(auto send_probe) {
         return wait_until([&] {
@@ -81,6 +81,7 @@ private:
         }
     }
 
+    std::string name_;
     std::atomic<bool> probed_ = false;
     std::mutex mutex_;
     std::vector<Bytes> heard_;

@@ -259,6 +259,18 @@ TEST_F(Ports, DetachingClosesEveryPortBeforeAnyClient) {
     EXPECT_THAT(closes, MatchesRegex("p{4}c{4,}")) << "two keyboards, two inputs and their clients";
 }
 
+TEST_F(Ports, EachEngineWatchesTheServerFromItsStartUntilItIsLeft) {
+    // A host that plays through JACK may open a port from the server's own thread, which cannot wait for a
+    // new client. A host such as the external leaves one engine and starts a fresh copy at each start.
+    if (!jack_comes_first()) GTEST_SKIP() << "here MIDI goes through ALSA's sequencer";
+    changes.emplace();
+    for (int copy = 0; copy < 3; ++copy) {
+        const Engine engine;
+        EXPECT_EQ(changes->count(JackChanges::kClientOpened, "Murvo MIDI watch"), copy + 1);
+    }
+    EXPECT_EQ(changes->count(JackChanges::kClientClosed, "Murvo MIDI watch"), 3);
+}
+
 /// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
 class LiveCycles {
 public:
@@ -388,10 +400,19 @@ TEST_P(LivePorts, AFirstOpenInACycleWorksOnAnOrdinaryServerAndFailsAtOnceOnASync
     EXPECT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, LivePorts, testing::Values(JackServer::kSynchronous, JackServer::kOrdinary),
-                         [](const auto& kind) {
-                             return kind.param == JackServer::kSynchronous ? "Synchronous" : "Ordinary";
-                         });
+std::string kind_name(const testing::TestParamInfo<JackServer::Kind>& kind) {
+    switch (kind.param) {
+    case JackServer::kSynchronous: return "Synchronous";
+    case JackServer::kOrdinary: return "Ordinary";
+    case JackServer::kRealTime: return "RealTime";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LivePorts,
+                         testing::Values(JackServer::kSynchronous, JackServer::kOrdinary,
+                                         JackServer::kRealTime),
+                         kind_name);
 
 class OrdinaryPorts : public testing::Test {
 protected:
@@ -423,6 +444,60 @@ TEST_F(OrdinaryPorts, ACycleCancelledWhileItOpensAPortEndsOnceThePortIsOpen) {
         return !in.empty();
     }));
 }
+
+/// On an ordinary server, with real-time scheduling and without.
+class OrdinaryServers : public testing::TestWithParam<JackServer::Kind> {
+protected:
+    ~OrdinaryServers() override { midi_detach(); }
+
+    JackServer jack{44100, 256, GetParam()};
+};
+
+TEST_P(OrdinaryServers, OneThatStandsStillDuringAFirstOpenInACycleLetsEveryLaterOpenWork) {
+    // While it stands still it runs no cycle, as a synchronous server runs none while the caller waits. But
+    // it goes on afterwards.
+    using namespace std::chrono_literals;
+    for (const std::chrono::milliseconds stall : {20ms, 500ms}) {
+        const std::string stall_name = std::to_string(stall.count()) + " ms";
+        const MidiKeyboard first("first keys " + stall_name), later("later keys " + stall_name);
+        const MidiSynth synth("synth " + stall_name);
+        const int first_number = first.number(), later_number = later.number(), synth_number = synth.number();
+        MidiIn in, other;
+        MidiOut out;
+        in.quiet = out.quiet = true;
+        std::atomic<bool> opening = false, standing_still = false;
+        bool opened_while_still = false;
+        int round = 0, later_failures = 0;
+        {
+            const LiveCycles live([&] {
+                if (round == 0) {
+                    opening = true;
+                    while (!standing_still) std::this_thread::yield();
+                    opened_while_still = in.open(first_number) && out.open(synth_number);
+                } else {
+                    // Each of these but the first two needs a new client, as `other` does in the first round.
+                    const bool opened =
+                        other.open(later_number) && in.open(first_number) && out.open(synth_number);
+                    later_failures += !opened;
+                }
+                return ++round < 10;
+            });
+            ASSERT_TRUE(wait_until([&] { return opening.load(); }));
+            jack.freeze(true);
+            standing_still = true;
+            std::this_thread::sleep_for(stall);
+            jack.freeze(false);
+            ASSERT_TRUE(live.wait());
+        }
+        EXPECT_EQ(later_failures, 0) << stall_name;
+        if (stall < 50ms) {
+            EXPECT_TRUE(opened_while_still) << "a short stall costs a first open nothing";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OrdinaryServers,
+                         testing::Values(JackServer::kOrdinary, JackServer::kRealTime), kind_name);
 
 TEST(InputCallback, KeepsThreeBytesAndDropsActiveSensing) {
     const auto ring = make_device_ring<MidiMsg>();

@@ -93,7 +93,8 @@ void JackServer::start() {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (bool again = false;; again = true) {
         if (again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<std::string> command = {"jackd", "--name", server_name(), "--no-realtime"};
+        std::vector<std::string> command = {"jackd", "--name", server_name(),
+                                            kind_ == kRealTime ? "--realtime" : "--no-realtime"};
         if (kind_ == kSynchronous) command.insert(command.end(), {"--sync", "--timeout", "5000"});
         if (port_limit_ > 0) command.insert(command.end(), {"--port-max", std::to_string(port_limit_)});
         command.insert(command.end(),

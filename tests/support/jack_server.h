@@ -47,6 +47,8 @@ public:
         /// As most users start one: a cycle waits for no client, and a client that has not finished its last
         /// one in time misses it.
         kOrdinary,
+        /// As `kOrdinary`, with real-time scheduling, as a user with the audio group's limits starts it.
+        kRealTime,
     };
 
     /// Returns once clients can connect; throws, with the server's output, when it does not come up.

@@ -2,10 +2,15 @@
 
 #include <jack/jack.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <string>
 
 namespace murvo {
 namespace {
@@ -22,6 +27,11 @@ constexpr auto kStartPatience = 200ms;
 
 /// How often the start of a new cycle is looked for.
 constexpr auto kCycleLook = 250us;
+
+/// How long a process thread looks at first for a cycle that does not come. A server that stands still for
+/// a moment, say while the machine is busy, goes on within this. One started with `--sync` does not while
+/// the caller waits, and so a first open there costs this long.
+constexpr auto kFirstLook = 50ms;
 
 /// RtMidi's queue has 16 KB, and a message takes its three bytes and four for their number.
 constexpr int kQueuedMessages = 2300;
@@ -40,9 +50,31 @@ CurrentWatch& current() {
 
 std::atomic<uint64_t> g_watches_made = 0;
 
-/// The watch whose server this thread has been found to hold up, by its serial. A server that waits for a
-/// process thread in one cycle does so in all of them.
-thread_local uint64_t t_holding_up = 0;
+/// What this thread has seen of the server of one watch, told by its serial. A server that went on while a
+/// process thread waited never waits for it, and one that waits for it in one cycle does so in all of them.
+/// But one that stood still once may only have stopped for a moment, so that takes a second sign, in a later
+/// cycle, to tell.
+struct Finding {
+    enum Seen { kNothing, kGoesOn, kStoodStill, kHeldUp };
+
+    uint64_t watch = 0;
+    Seen seen = kNothing;
+    /// The watch's count when the server stood still.
+    uint64_t cycle = 0;
+};
+
+thread_local Finding t_finding;
+
+/// Whether the server that a new client would reach runs, asked without the JACK library, which would
+/// report on standard error each time it finds none. A server listens on a socket named after it and its
+/// user.
+bool server_listens() {
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string server = name && *name ? name : "default";
+    std::error_code ignored;
+    return std::filesystem::is_socket("/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0",
+                                      ignored);
+}
 
 }  // namespace
 
@@ -70,6 +102,10 @@ std::shared_ptr<JackWatch> JackWatch::of_server() {
 }
 
 JackWatch::JackWatch() : serial_(++g_watches_made) {}
+
+void JackWatch::start_ahead() {
+    if (!may_be_process_thread() && server_listens()) of_server();
+}
 
 void JackWatch::forget() {
     std::shared_ptr<JackWatch> forgotten;
@@ -125,20 +161,44 @@ bool JackWatch::wait_full_turn() const {
 bool JackWatch::goes_on_without_caller() const {
     if (lost()) return false;
     if (!may_be_process_thread()) return true;
-    if (!started_ || t_holding_up == serial_) return false;
+    if (!started_) return false;
+    Finding& finding = t_finding;
+    if (finding.watch != serial_) finding = {.watch = serial_};
+    switch (finding.seen) {
+    case Finding::kGoesOn: return true;
+    case Finding::kHeldUp: return false;
+    // Until a cycle has run, it is the same stand-still.
+    case Finding::kStoodStill:
+        if (cycles() == finding.cycle) return false;
+        break;
+    case Finding::kNothing: break;
+    }
+    const bool first_look = finding.seen == Finding::kNothing;
+    const std::optional<bool> went_on = sees_next_cycle(first_look ? kFirstLook : 0ms);
+    if (!went_on) return false;
+    if (*went_on) {
+        finding.seen = Finding::kGoesOn;
+    } else if (first_look) {
+        finding = {.watch = serial_, .seen = Finding::kStoodStill, .cycle = cycles()};
+    } else {
+        finding.seen = Finding::kHeldUp;
+    }
+    return *went_on;
+}
+
+std::optional<bool> JackWatch::sees_next_cycle(std::chrono::microseconds patience) const {
     jack_nframes_t frames = 0;
     jack_time_t began = 0, next = 0;
     float period = 0;
-    if (jack_get_cycle_times(client_, &frames, &began, &next, &period) != 0) return false;
-    // A period after the next cycle was due, it has begun unless the server waits for this thread.
-    const jack_time_t deadline = next + static_cast<jack_time_t>(period);
+    if (jack_get_cycle_times(client_, &frames, &began, &next, &period) != 0) return std::nullopt;
+    // A period after the next cycle was due, it has begun unless the server waits for this thread or stands
+    // still.
+    const jack_time_t deadline = std::max(next + static_cast<jack_time_t>(period),
+                                          jack_get_time() + static_cast<jack_time_t>(patience.count()));
     for (jack_time_t began_now = began; began_now == began; std::this_thread::sleep_for(kCycleLook)) {
-        if (lost()) return false;
-        if (jack_get_time() > deadline) {
-            t_holding_up = serial_;
-            return false;
-        }
-        if (jack_get_cycle_times(client_, &frames, &began_now, &next, &period) != 0) return false;
+        if (lost()) return std::nullopt;
+        if (jack_get_time() > deadline) return false;
+        if (jack_get_cycle_times(client_, &frames, &began_now, &next, &period) != 0) return std::nullopt;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace murvo {
@@ -24,6 +25,11 @@ public:
     /// `lost` when there is none, or when it could not start. A process thread waits for a new one only
     /// briefly, and after a loss gets no new one.
     static std::shared_ptr<JackWatch> of_server();
+    /// Starts the watch on the server that runs now, if one does, so that a process thread finds it started
+    /// and never waits for that: there a client takes longer to start than such a thread may wait, as the
+    /// server's cycle waits for the thread. For a thread that no server waits for; on others it does
+    /// nothing. It costs a client on the server, and the time to open and activate it.
+    static void start_ahead();
     /// Lets the watch close with its last user, as the process's MIDI does at detach.
     static void forget();
 
@@ -42,8 +48,9 @@ public:
     /// `--sync` waits in each cycle for the process thread of every client. From such a thread, whatever
     /// waits for a cycle of that server (making, activating or closing a client, closing an output port)
     /// stalls it until it gives up, fails, and has the server throw the host out. On other threads, and on
-    /// other servers, this is true at once. On a process thread it takes up to two periods to find out,
-    /// and no time at all once a thread has found that the server waits for it.
+    /// other servers, this is true at once. On a process thread it takes up to a period to find out, and no
+    /// time at all once the thread has. A server that stands still meanwhile makes that call false; then a
+    /// call in a later cycle looks again, for up to two periods.
     bool goes_on_without_caller() const;
 
 private:
@@ -53,6 +60,9 @@ private:
     /// Opens and activates the client, on whatever thread. Sets `started_` or `lost_`.
     void start();
     bool wait_started(std::chrono::steady_clock::duration patience) const;
+    /// Whether the next cycle begins within a period after it is due, or within `patience` if that is
+    /// longer. Nothing when the server is lost or does not answer.
+    std::optional<bool> sees_next_cycle(std::chrono::microseconds patience) const;
 
     /// Tells this watch from those before it on the same thread.
     const uint64_t serial_;

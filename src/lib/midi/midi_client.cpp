@@ -43,6 +43,16 @@ void take_report(RtMidiError::Type type, const std::string& text, void*) {
     if (!t_report) t_report.emplace(text, type);
 }
 
+/// The back ends that a new client tries, in the library's order.
+std::vector<RtMidi::Api> usable_apis() {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    // Trying ALSA without its sequencer would fill the console with complaints.
+    std::erase_if(
+        apis, [](RtMidi::Api api) { return api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", F_OK) != 0; });
+    return apis;
+}
+
 /// Why JACK cannot take a client of this thread now, or nothing when it can.
 std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) {
     // RtMidi would print that it finds no server, and go on trying to reach it at each call.
@@ -57,6 +67,11 @@ std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) 
 
 }  // namespace
 
+bool jack_comes_first() {
+    const std::vector<RtMidi::Api> apis = usable_apis();
+    return !apis.empty() && apis.front() == RtMidi::UNIX_JACK;
+}
+
 void forget_midi_report() {
     t_report.reset();
 }
@@ -67,12 +82,8 @@ void throw_midi_report() {
 
 template <class Client>
 MidiClient<Client>::MidiClient() {
-    std::vector<RtMidi::Api> apis;
-    RtMidi::getCompiledApi(apis);
     RtMidiError failure("no MIDI system is available");
-    for (const RtMidi::Api api : apis) {
-        // Trying ALSA without its sequencer would fill the console with complaints.
-        if (api == RtMidi::LINUX_ALSA && access("/dev/snd/seq", F_OK) != 0) continue;
+    for (const RtMidi::Api api : usable_apis()) {
         std::shared_ptr<JackWatch> jack;
         if (api == RtMidi::UNIX_JACK) {
             jack = JackWatch::of_server();
