@@ -169,6 +169,8 @@ TEST(DeepStack, TheMainThreadsStackGrowsToHoldTheDeepestWork) {
     EXPECT_EXIT(deepest_in_place(), testing::ExitedWithCode(0), "");
 }
 
+#if !MURVO_ADDRESS_SANITIZER
+// The address sanitizer maps memory of its own as it goes, which a limit this tight refuses.
 TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     // The main thread's stack grows on demand, and there only as far as the address space allows.
@@ -185,6 +187,7 @@ TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
     };
     EXPECT_EXIT(deep_work_under_a_tight_limit(), testing::ExitedWithCode(0), "");
 }
+#endif
 
 TEST(DeepStack, StepsAreDoneOnTheCallersThreadAndTheirFailuresReachTheWork) {
     DeepStack runner(kNeed);

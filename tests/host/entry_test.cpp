@@ -419,8 +419,13 @@ TEST(Entry, CopiesLeftWithAllDetachKeepNoThread) {
         engine.detach();
     }
     EXPECT_LE(threads_of_process(), threads);
-    // What the copies' own code and data take, and no thread's stack or memory pool.
+#if !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+    // What the copies' own code and data take, and no thread's stack or memory pool. The sanitizers' copies
+    // take far more of their own.
     EXPECT_LT(mapped_bytes() - mapped, kCopies * (16u << 20));
+#else
+    (void)mapped;
+#endif
 }
 
 TEST(Entry, AHostThreadCancelledWhileItWaitsForAnotherCompileEndsAndTheEngineCompilesAgain) {
