@@ -106,6 +106,22 @@ TEST(Parser, ReportsAnErrorAfterALineEndInACommentOrAStringAtThatLineEnd) {
     }
 }
 
+TEST(Parser, AllowedLessThanTheTextNestsReportsNothingAndEndsAtTheFirstLevelTooMany) {
+    // The illegal character comes first, so a report of it would show.
+    const std::string text = "\\ 1 => int x; " + std::string(20, '(') + "x" + std::string(20, ')') + "; );";
+    {
+        const CapturedOutput output;
+        EXPECT_THROW(murvo_parse("t", text, 19), NestsDeeper);
+        EXPECT_EQ(output.text(), "");
+    }
+    // Allowed as deep as the text goes, the parse is the ordinary one, with its reports in their order.
+    for (const int levels : {20, kMaxDepth}) {
+        const CapturedOutput output;
+        EXPECT_FALSE(murvo_parse("t", text, levels));
+        EXPECT_EQ(output.text(), "[t]:line(1).char(1): illegal token\n[t]:line(1).char(58): syntax error\n");
+    }
+}
+
 TEST(Parser, GivesEachNodeTheLineOfTheLastTokenThatItNeeded) {
     const a_Program program = murvo_parse("t", "a\n+\nb\n,\nf(\n1\n)\n,\nint\nx\n;\n");
     const a_Exp_List& list = last_statement(*program);
