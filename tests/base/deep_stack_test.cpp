@@ -24,6 +24,7 @@
 #include "base/util_thread.h"
 #include "support/forking.h"
 #include "support/process_state.h"
+#include "support/stack_thread.h"
 
 namespace murvo::test {
 namespace {
@@ -33,29 +34,9 @@ constexpr StackNeed kNeed{.base_bytes = 1 << 20, .level_bytes = 3 << 10, .most_l
 constexpr size_t kSmall = 64 << 10;
 constexpr size_t kRoomy = 8 << 20;
 
-/// Runs `body` on a thread with a stack of exactly that size, at that scheduling, and waits for it.
 void on_thread(size_t stack_bytes, const std::function<void()>& body, int policy = SCHED_OTHER,
                int priority = 0) {
-    // Mapped here, as the C library would give a larger stack that it keeps from an earlier thread.
-    void* stack =
-        mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    ASSERT_NE(stack, MAP_FAILED);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, stack, stack_bytes);
-    sched_param param{};
-    param.sched_priority = priority;
-    pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
-    pthread_attr_setschedpolicy(&attributes, policy);
-    pthread_attr_setschedparam(&attributes, &param);
-    pthread_t thread;
-    const auto run = [](void* function) -> void* {
-        return (*static_cast<decltype(&body)>(function))(), nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    munmap(stack, stack_bytes);
+    ASSERT_TRUE(on_stack_of(stack_bytes, body, policy, priority));
 }
 
 /// Work that fits at any depth.

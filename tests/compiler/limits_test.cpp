@@ -1,7 +1,6 @@
 // Texts that are very deep or very long.
 
 #include <pthread.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
 #include "base/util_string.h"
+#include "support/stack_thread.h"
 #include "vm/machine.h"
 
 namespace murvo::test {
@@ -26,22 +26,8 @@ constexpr size_t kHundredLevels = 256 << 10;
 constexpr size_t kHundredLevels = 5 << 20;
 #endif
 
-void on_small_stack(std::function<void()> work, size_t stack_bytes = kStackBytes) {
-    // Mapped here, as the C library would give a larger stack that it keeps from an earlier thread.
-    void* stack =
-        mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    ASSERT_NE(stack, MAP_FAILED);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, stack, stack_bytes);
-    pthread_t thread;
-    const auto run = [](void* function) -> void* {
-        return (*static_cast<decltype(work)*>(function))(), nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    munmap(stack, stack_bytes);
+void on_small_stack(const std::function<void()>& work, size_t stack_bytes = kStackBytes) {
+    ASSERT_TRUE(on_stack_of(stack_bytes, work));
 }
 
 /// `before` and `after` are repeated around `core`. In them "@" stands for the count, and "^" for the next.

@@ -24,6 +24,7 @@
 #include "support/files.h"
 #include "support/forking.h"
 #include "support/process_state.h"
+#include "support/stack_thread.h"
 #include "support/wait.h"
 
 namespace murvo::test {
@@ -290,22 +291,8 @@ TEST(Entry, TheDeepestTextCompilesOnASmallStackThroughBothWays) {
     EXPECT_EQ(std::ranges::count(engine.lines(), "deepest 1"), 2);
 }
 
-/// Runs `call` on a host thread with a stack of exactly that size, and waits for it.
 void on_host_thread(size_t stack_bytes, const std::function<void()>& call) {
-    void* stack =
-        mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    ASSERT_NE(stack, MAP_FAILED);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, stack, stack_bytes);
-    pthread_t thread{};
-    const auto body = [](void* data) -> void* {
-        return (*static_cast<const std::function<void()>*>(data))(), nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&call)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    munmap(stack, stack_bytes);
+    ASSERT_TRUE(on_stack_of(stack_bytes, call));
 }
 
 std::string nested_text(int levels, std::string_view name) {
