@@ -76,14 +76,23 @@ TEST(DeepStack, WorkRunsOnTheCallersStackAsDeepAsItHasRoomAndElsewhereDeeper) {
         EXPECT_FALSE(runner.run(deepest.work()));
         EXPECT_THAT(deepest.tries, testing::ElementsAre(std::pair(gettid(), 1000)));
     });
-    // 2 MB hold the base and about 340 levels more.
+    // 2 MB hold the base and about 340 levels more, less what is above the caller's frame.
     on_thread(2 << 20, [&] {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        void* lowest = nullptr;
+        size_t size = 0;
+        pthread_attr_getstack(&attributes, &lowest, &size);
+        pthread_attr_destroy(&attributes);
+        const int room =
+            static_cast<const char*>(__builtin_frame_address(0)) - static_cast<const char*>(lowest);
+        const int levels = (room - static_cast<int>(kNeed.base_bytes)) / static_cast<int>(kNeed.level_bytes);
         Nesting shallow{100}, deep{800};
         EXPECT_FALSE(runner.run(shallow.work()));
         EXPECT_FALSE(runner.run(deep.work()));
         ASSERT_EQ(shallow.tries.size(), 1u);
         EXPECT_EQ(shallow.tries[0].first, gettid());
-        EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Gt(300), testing::Lt(340)));
+        EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Gt(levels - 4), testing::Le(levels)));
         ASSERT_EQ(deep.tries.size(), 2u);
         EXPECT_EQ(deep.tries[0], shallow.tries[0]);
         EXPECT_NE(deep.tries[1].first, gettid());
