@@ -285,6 +285,8 @@ TEST(DeepStack, NoCallersProcessorsMaskOrFloatingPointOutlivesItsWork) {
 }
 
 TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
+    // The thread sanitizer starts a thread of its own with the first that the process makes.
+    on_thread(kSmall, [] {});
     const size_t before = threads_of_process();
     DeepStack runner(kNeed);
     const auto deep = [&] { EXPECT_FALSE(runner.run(Nesting{1000}.work())); };

@@ -396,6 +396,8 @@ TEST(Entry, CopiesLeftWithAllDetachKeepNoThread) {
     // Each copy's first compile makes the threads that it keeps while it runs.
     copies.push_back(std::make_unique<Engine>());
     copies.back()->detach();
+    // The thread sanitizer starts a thread of its own with the first that the process makes.
+    on_host_thread(kSmallStack, [] {});
     const size_t threads = threads_of_process(), mapped = mapped_bytes();
     for (int copy = 0; copy < kCopies; ++copy) {
         copies.push_back(std::make_unique<Engine>());
