@@ -118,6 +118,8 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
     if (may_commit) asked_there = [&] { return on_waiting_thread(may_commit); };
     bool compiled = false, exhausted = false;
     const auto compile = [&](int levels) {
+        // A parse that went as deep as it may and then gave up would cost more than the compile elsewhere.
+        if (levels < kMaxDepth && nesting_at_least(text) > levels) return false;
         try {
             compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, levels, asked_there)
                                             : do_normal(file_name, text, levels, asked_there));
