@@ -139,31 +139,25 @@ ThreadStack find_stack(const char* here) {
     return stack;
 }
 
-[[gnu::always_inline]] inline const char* frame_address() {
-    return static_cast<const char*>(__builtin_frame_address(0));
-}
-
 ThreadStack& this_stack(const char* here) {
     thread_local ThreadStack stack = find_stack(here);
     return stack;
 }
 
-/// Bytes of mapped stack below the caller's frame: 0 when the frame lies outside the thread's own stack, as
-/// on a fiber or a signal stack, or when the system cannot tell.
-size_t stack_room() {
-    const char* here = frame_address();
+/// Bytes of mapped stack below `here`, a frame of the calling thread: 0 when the frame lies outside the
+/// thread's own stack, as on a fiber or a signal stack, or when the system cannot tell.
+size_t stack_room(const char* here) {
     const ThreadStack& stack = this_stack(here);
     return stack.mapped && here > stack.mapped && here <= stack.end ? static_cast<size_t>(here - stack.mapped)
                                                                     : 0;
 }
 
-/// Lets a stack that grows on demand grow to hold `wanted` bytes below the caller's frame, as far as its
-/// limits let it, and tells the room below the frame then. The stack grows at once, so that what the limits
-/// allowed is the caller's. Other stacks have what they have.
-size_t grow_stack(size_t wanted) {
-    const char* here = frame_address();
+/// Lets a stack that grows on demand grow to hold `wanted` bytes below `here`, a frame of the calling thread,
+/// as far as its limits let it, and tells the room below the frame then. The stack grows at once, so that
+/// what the limits allowed is the caller's. Other stacks have what they have.
+size_t grow_stack(const char* here, size_t wanted) {
     ThreadStack& stack = this_stack(here);
-    if (!stack.grows || here <= stack.floor || here > stack.end) return stack_room();
+    if (!stack.grows || here <= stack.floor || here > stack.end) return stack_room(here);
     const char* lowest = stack.floor;
     // The limits are asked each time, as a host may change them.
     rlimit limit{};
@@ -185,7 +179,7 @@ size_t grow_stack(size_t wanted) {
         (void)*static_cast<const volatile char*>(target);
         stack.mapped = target;
     }
-    return stack_room();
+    return stack_room(here);
 }
 
 /// Does the work of one job, on the runner's thread.
@@ -258,10 +252,12 @@ DeepStack::~DeepStack() {
 
 std::error_code DeepStack::run(const Work& work) {
     const CancelHold hold;
-    const int levels = need_.levels_in(stack_room());
+    // The work runs from this frame, so the room is counted from here.
+    const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+    const int levels = need_.levels_in(stack_room(here));
     if (levels >= 0 && work(levels)) return {};
     if (levels < need_.most_levels) {
-        const int grown = need_.levels_in(grow_stack(need_.bytes(need_.most_levels)));
+        const int grown = need_.levels_in(grow_stack(here, need_.bytes(need_.most_levels)));
         if (grown > levels && work(grown)) return {};
     }
     const std::error_code refused = run_on_own_thread(work);

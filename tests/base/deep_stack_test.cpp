@@ -149,7 +149,6 @@ TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
 }
 
 TEST(DeepStack, TheMainThreadsStackGrowsToHoldTheDeepestWork) {
-    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     // Its stack is mapped only as far as it has been used, and grows on demand up to its limit.
     const auto deepest_in_place = [] {
         DeepStack runner(kNeed);
