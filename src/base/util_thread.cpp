@@ -53,15 +53,14 @@ namespace {
 /// The job that the runner's thread is doing.
 thread_local DeepStack::Job* t_job = nullptr;
 
-/// The gap that the system keeps between a stack that grows on demand and the mapping below it: 256 pages.
-size_t guard_gap() {
-    static const size_t gap = 256 * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    return gap;
-}
-
 size_t page_bytes() {
     static const size_t bytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     return bytes;
+}
+
+/// The gap that the system keeps between a stack that grows on demand and the mapping below it: 256 pages.
+size_t guard_gap() {
+    return 256 * page_bytes();
 }
 
 const char* page_of(const char* address) {
@@ -171,6 +170,8 @@ size_t grow_stack(const char* here, size_t wanted) {
         const size_t headroom = mapped && mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
         lowest = std::max(lowest, stack.mapped - std::min<size_t>(headroom, stack.mapped - stack.floor));
     }
+    // A limit lowered below what the thread already uses leaves it nothing more.
+    if (lowest >= here) return stack_room(here);
     const size_t reach = std::min<size_t>(wanted, here - lowest);
     const char* target = page_of(here - reach);
     if (target < lowest) target += page_bytes();
