@@ -218,15 +218,18 @@ pthread_t host_thread(size_t stack_bytes, void* (*body)(void*), void* data) {
     return thread;
 }
 
-/// Runs `call` on a host thread with a stack of that size, cancels the thread while the call is busy, and
-/// tells whether the thread ended as it was told.
-bool ends_when_cancelled_during(const std::function<void()>& call, size_t stack_bytes) {
+/// Runs `call` on a host thread with a stack of that size, which may be cancelled in that way, cancels the
+/// thread while the call is busy, and tells whether the thread ended as it was told.
+bool ends_when_cancelled_during(const std::function<void()>& call, size_t stack_bytes,
+                                int cancel_type = PTHREAD_CANCEL_DEFERRED) {
     struct Host {
         const std::function<void()>& call;
+        int cancel_type;
         std::atomic<bool> calling = false;
-    } host{call};
+    } host{call, cancel_type};
     const auto body = [](void* data) -> void* {
         auto& host = *static_cast<Host*>(data);
+        pthread_setcanceltype(host.cancel_type, nullptr);
         host.calling = true;
         host.call();
         for (;;) pthread_testcancel();
@@ -438,26 +441,10 @@ TEST(Entry, AHostThreadCancelledWhileItWaitsForAnotherCompileEndsAndTheEngineCom
         // The long compile holds the engine's compiles for seconds, and the waiter is cancelled as it waits.
         while (!compiling) std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        struct Waiter {
-            decltype(parse_score) parse;
-            int cancel_type;
-            std::atomic<bool> calling = false;
-        } waiter{parse_score, cancel_type};
-        const auto body = [](void* data) -> void* {
-            auto& waiter = *static_cast<Waiter*>(data);
-            pthread_setcanceltype(waiter.cancel_type, nullptr);
-            waiter.calling = true;
-            waiter.parse("<<< \"waited\" >>>;");
-            for (;;) pthread_testcancel();
-        };
-        const pthread_t thread = host_thread(kSmallStack, body, &waiter);
-        while (!waiter.calling) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pthread_cancel(thread);
-        void* result = nullptr;
-        pthread_join(thread, &result);
+        const bool ended =
+            ends_when_cancelled_during([&] { parse_score("<<< \"waited\" >>>;"); }, kSmallStack, cancel_type);
         if (cancel_type == PTHREAD_CANCEL_DEFERRED) {
-            EXPECT_EQ(result, PTHREAD_CANCELED);
+            EXPECT_TRUE(ended);
         }
         long_compile.join();
         ASSERT_TRUE(engine.run("<<< \"on the main thread\" >>>;"));
