@@ -45,9 +45,8 @@ void emit_call(Murvo_Code& code, const Murvo_Func& func, uint32_t arg_slots) {
     code.append({.opcode = opcode, .kind = func.ret_type->kind()}, arg_slots);
 }
 
-/// Calls the constructors of the object on top of the stack, the root class's first.
-/// The ancestors' pre-constructors first, from the oldest. A lineage may be as long as the limit allows, so
-/// it is walked in a loop: a compile's stack grows only with the nesting of its text.
+/// Calls the constructors of the object on top of the stack, the root class's first. A lineage may be as long
+/// as the limit allows, so it is walked in a loop: a compile's stack grows only with the nesting of its text.
 void emit_engine_pre_constructor(Murvo_Emitter& emit, const Murvo_Type& type) {
     std::vector<const Murvo_Type*> lineage;
     for (const Murvo_Type* generation = &type; generation; generation = generation->parent) {
