@@ -262,7 +262,7 @@ std::error_code DeepStack::run(const Work& work) {
         if (grown > levels && work(grown)) return {};
     }
     const std::error_code refused = run_on_own_thread(work);
-    // A release asked for while the work ran, but after its end was looked for.
+    // A release asked for while this caller held the turn was left to it.
     if (release_asked_) release();
     return refused;
 }
@@ -279,7 +279,6 @@ std::error_code DeepStack::run_on_own_thread(const Work& work) {
     }
     wait_for(job);
     EM_restore_place(std::move(job.place));
-    if (release_asked_.exchange(false)) stop();
     return {};
 }
 
