@@ -4,9 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -121,30 +119,19 @@ TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
     // Mapped before the thread, so that it lies above the thread's stack, where a frame would seem to have
     // all of that stack below it.
     for (const size_t fiber_bytes : {size_t{256} << 10, size_t{64} << 10}) {
-        void* fiber_stack = mmap(nullptr, fiber_bytes, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        ASSERT_NE(fiber_stack, MAP_FAILED);
+        FiberStack fiber(fiber_bytes);
+        ASSERT_TRUE(fiber.mapped());
         DeepStack runner(kNeed);
         on_thread(kRoomy, [&] {
-            static ucontext_t host, fiber;
-            static DeepStack* fiber_runner;
-            static Nesting deepest{1000};
-            static std::error_code result;
-            fiber_runner = &runner;
             // The thread's own stack is known by the time that the fiber runs.
             EXPECT_FALSE(runner.run(whole([] {})));
-            deepest.tries.clear();
-            getcontext(&fiber);
-            fiber.uc_stack = {.ss_sp = fiber_stack, .ss_flags = 0, .ss_size = fiber_bytes};
-            fiber.uc_link = &host;
-            makecontext(
-                &fiber, [] { result = fiber_runner->run(deepest.work()); }, 0);
-            swapcontext(&host, &fiber);
+            Nesting deepest{1000};
+            std::error_code result;
+            fiber.run([&] { result = runner.run(deepest.work()); });
             EXPECT_FALSE(result);
             ASSERT_EQ(deepest.tries.size(), 1u);
             EXPECT_NE(deepest.tries[0].first, gettid());
         });
-        munmap(fiber_stack, fiber_bytes);
     }
 }
 

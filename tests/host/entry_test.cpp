@@ -2,9 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -349,26 +347,15 @@ TEST(Entry, TheDeepestTextCompilesOnAFiberOrIsRefused) {
                                               {size_t{64} << 10, 200},
                                               {size_t{64} << 10, 1000}}) {
         SCOPED_TRACE(fiber_bytes);
-        // Mapped before the host's thread, so that it lies above that thread's own stack.
-        void* fiber_stack = mmap(nullptr, fiber_bytes, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-        ASSERT_NE(fiber_stack, MAP_FAILED);
-        static ucontext_t host, fiber;
-        static std::function<void()> on_fiber;
-        static int result;
+        FiberStack fiber(fiber_bytes);
+        ASSERT_TRUE(fiber.mapped());
         const std::string text = nested_text(levels, "on a fiber");
-        on_fiber = [&] { result = parse_score(text.c_str()); };
+        int result = -1;
         on_host_thread(8 << 20, [&] {
             // The thread's own stack has been looked at once.
             EXPECT_EQ(parse_score("1;"), 0);
-            getcontext(&fiber);
-            fiber.uc_stack = {.ss_sp = fiber_stack, .ss_flags = 0, .ss_size = fiber_bytes};
-            fiber.uc_link = &host;
-            makecontext(
-                &fiber, [] { on_fiber(); }, 0);
-            swapcontext(&host, &fiber);
+            fiber.run([&] { result = parse_score(text.c_str()); });
         });
-        munmap(fiber_stack, fiber_bytes);
         EXPECT_EQ(result, 0);
         engine.pull(64);
         EXPECT_TRUE(engine.printed("on a fiber " + std::to_string(1)));

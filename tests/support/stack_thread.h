@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 
 #include <cstddef>
 #include <functional>
@@ -52,5 +53,38 @@ inline bool on_stack_of(size_t stack_bytes, const std::function<void()>& body, i
     munmap(stack, mapped);
     return started;
 }
+
+/// The stack of a fiber, as a host that runs its work on fibers maps it: before the thread that runs the
+/// fiber, so that it lies above that thread's own stack.
+class FiberStack {
+public:
+    explicit FiberStack(size_t bytes)
+        : bytes_(bytes),
+          memory_(
+              mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {}
+    FiberStack(const FiberStack&) = delete;
+    ~FiberStack() {
+        if (mapped()) munmap(memory_, bytes_);
+    }
+
+    bool mapped() const { return memory_ != MAP_FAILED; }
+
+    /// Runs `body` on this stack from the calling thread, and returns when it has ended.
+    void run(const std::function<void()>& body) {
+        static thread_local const std::function<void()>* t_body;
+        t_body = &body;
+        ucontext_t caller, fiber;
+        getcontext(&fiber);
+        fiber.uc_stack = {.ss_sp = memory_, .ss_flags = 0, .ss_size = bytes_};
+        fiber.uc_link = &caller;
+        makecontext(
+            &fiber, [] { (*t_body)(); }, 0);
+        swapcontext(&caller, &fiber);
+    }
+
+private:
+    size_t bytes_;
+    void* memory_;
+};
 
 }  // namespace murvo::test
