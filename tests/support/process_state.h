@@ -3,16 +3,37 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace murvo::test {
 
-inline size_t threads_of_process() {
+/// The threads that the system lists for the process at this moment, those that are just ending among them.
+inline size_t threads_listed() {
     const std::filesystem::directory_iterator tasks("/proc/self/task");
     return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+/// The threads of the process once those that have ended are gone. A thread that has been joined can stay
+/// listed for a moment, longer on a busy machine, so this looks again until the count has stopped falling
+/// for a while, within a bound.
+inline size_t threads_of_process() {
+    using namespace std::chrono_literals;
+    constexpr std::chrono::milliseconds kStill = 100ms, kLongest = 2s;
+    const auto start = std::chrono::steady_clock::now();
+    size_t count = threads_listed();
+    for (auto fell = start; std::chrono::steady_clock::now() - fell < kStill;) {
+        if (std::chrono::steady_clock::now() - start > kLongest) break;
+        std::this_thread::sleep_for(1ms);
+        const size_t now = threads_listed();
+        if (now < count) fell = std::chrono::steady_clock::now();
+        count = now;
+    }
+    return count;
 }
 
 /// The address space that the process has mapped, as its limit counts it.
