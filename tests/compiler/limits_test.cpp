@@ -144,7 +144,7 @@ TEST(Limits, AClassHasAtMostAsManyAncestorsAsTheLimit) {
         // The last class has its parents and Object above it.
         EXPECT_TRUE(machine.compiler.go("t", lineage.text(kMaxDepth - 1)));
         EXPECT_FALSE(machine.compiler.go("t", lineage.text(kMaxDepth)));
-        EXPECT_STREQ(EM_lasterror(), "[t]:line(1): memory exhausted");
+        EXPECT_STREQ(EM_lasterror(), "[t]:line(1): class 'C1000' cannot have more than 1000 ancestors");
     });
 }
 

@@ -33,7 +33,9 @@ Murvo_Type* find_parent(Murvo_Env& env, const a_Class_Def_& def) {
         refuse(line, "cannot extend incomplete type '%s'", parent);
         return refuse(line, "...(note: the parent's declaration must preceed child's)");
     }
-    if (count_generations(parent) > kMaxDepth) return refuse(line, "memory exhausted");
+    if (count_generations(parent) > kMaxDepth) {
+        return refuse(line, "class '%s' cannot have more than %s ancestors", def.type, size_t{kMaxDepth});
+    }
     return parent;
 }
 
