@@ -118,8 +118,6 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
     if (may_commit) asked_there = [&] { return on_waiting_thread(may_commit); };
     bool compiled = false, exhausted = false;
     const auto compile = [&](int levels) {
-        // A parse that went as deep as it may and then gave up would cost more than the compile elsewhere.
-        if (levels < kMaxDepth && nesting_at_least(text) > levels) return false;
         try {
             compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, levels, asked_there)
                                             : do_normal(file_name, text, levels, asked_there));
@@ -131,7 +129,10 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
         }
         return true;
     };
-    const std::error_code refused = stack_.run(compile);
+    // A guess from the brackets, so that a text whose brackets alone nest deeper than the caller's stack
+    // holds goes elsewhere before it is parsed.
+    const auto deepest = [&] { return nesting_at_least(text); };
+    const std::error_code refused = stack_.run(compile, deepest);
     if (!refused && !exhausted) return compiled;
     code_ = nullptr;
     if (refused) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -377,6 +378,52 @@ TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack
         };
         EXPECT_EXIT(under_an_address_space_limit(), testing::ExitedWithCode(0), "") << headroom;
     }
+}
+
+/// Compiles texts of 60, 100 and 1000 levels on the main thread, with one page mapped that far below the
+/// frame, before the first compile or after it. Exits with 0 when all compiled.
+[[noreturn]] void compiles_with_a_page_below_the_main_stack(size_t below, bool before_the_first_compile) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const auto map_page = [&] {
+        void* wanted = reinterpret_cast<void*>((here - below) & ~(page - 1));
+        if (mmap(wanted, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
+                 0) != wanted) {
+            std::_Exit(3);
+        }
+    };
+    if (before_the_first_compile) map_page();
+    // Its start compiles a sleeping shred.
+    Engine engine;
+    if (!before_the_first_compile) map_page();
+    const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+    bool all = true;
+    for (const int levels : {60, 100, 1000})
+        all = parse_score(nested_text(levels, "nested").c_str()) == 0 && all;
+    engine.pull(64);
+    std::_Exit(all && std::ranges::count(engine.lines(), "nested 1") == 3 ? 0 : 1);
+}
+
+TEST(Entry, NoMappingBelowTheMainThreadsStackMakesACompileCrash) {
+    // Each copy is a fresh run of this program, whose stack is laid out under the limit that it starts with.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    rlimit stack{};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &stack), 0);
+    const rlimit before = stack;
+    for (const rlim_t limit : {rlim_t{1} << 20, rlim_t{2} << 20, rlim_t{8} << 20, RLIM_INFINITY}) {
+        if (stack.rlim_max != RLIM_INFINITY && limit > stack.rlim_max) continue;
+        stack.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &stack), 0);
+        for (const size_t below : {size_t{1100} << 10, size_t{1800} << 10, size_t{2600} << 10}) {
+            for (const bool first : {true, false}) {
+                EXPECT_EXIT(compiles_with_a_page_below_the_main_stack(below, first),
+                            testing::ExitedWithCode(0), "")
+                    << "stack limit " << limit << ", page " << below << " below, before the first compile "
+                    << first;
+            }
+        }
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &before), 0);
 }
 
 TEST(Entry, CopiesLeftWithAllDetachKeepNoThread) {
