@@ -1,6 +1,7 @@
 #include "compiler/murvo_compile.h"
 
 #include <exception>
+#include <new>
 
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
@@ -129,9 +130,15 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
         }
         return true;
     };
-    // A guess from the brackets, so that a text whose brackets alone nest deeper than the caller's stack
-    // holds goes elsewhere before it is parsed.
-    const auto deepest = [&] { return nesting_at_least(text); };
+    // Counted from the tokens, so that a text that nests deeper than the caller's stack holds goes elsewhere
+    // before it is parsed, rather than after a parse that went as deep as it could and gave up.
+    const auto deepest = [&] {
+        try {
+            return nesting_at_most(text);
+        } catch (const std::bad_alloc&) {
+            return kMaxDepth;
+        }
+    };
     const std::error_code refused = stack_.run(compile, deepest);
     if (!refused && !exhausted) return compiled;
     code_ = nullptr;
