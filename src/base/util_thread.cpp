@@ -1,5 +1,6 @@
 #include "base/util_thread.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -119,6 +121,20 @@ private:
     const char* mapped_ = nullptr;
 };
 
+/// Whether the calling thread, new and before it touches any of the engine's thread-local data, has a memory
+/// pool that is its own or shared. The C library makes one at a thread's first allocation, and where the
+/// address space has no room for its reserve (64 MB), it maps every allocation on its own. The engine's
+/// thread-local data (1.3 KB) and the C library's record of each of its destructors are allocated where the
+/// thread first touches them, and the process ends when they cannot be: without a pool, every one of them and
+/// every allocation of a compile would take an address space that a host short of it does not have.
+bool has_memory_pool() {
+    void* first = std::malloc(1);
+    if (!first) return false;
+    const bool mapped_alone = malloc_usable_size(first) >= page_bytes() / 2;
+    std::free(first);
+    return !mapped_alone;
+}
+
 /// Does the work of one job, on the runner's thread.
 void do_job(DeepStack::Job& job) {
     t_job = &job;
@@ -166,7 +182,7 @@ void wait_for(DeepStack::Job& job) {
 /// The runner's thread and what it shares with its callers.
 struct DeepStack::Worker {
     pthread_t thread{};
-    /// Its id for the system, which sets its nice value by that.
+    /// Its id for the system, which sets its nice value by that; -1 when it could not be made ready.
     pid_t id = 0;
     /// A process made by `fork` has a copy of this, but not the thread.
     pid_t process = getpid();
@@ -259,6 +275,10 @@ std::error_code DeepStack::start() {
     std::unique_lock lock(worker->mutex);
     worker->changed.wait(lock, [&] { return worker->id != 0; });
     lock.unlock();
+    if (worker->id < 0) {
+        pthread_join(worker->thread, nullptr);
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
     worker_ = std::move(worker);
     return {};
 }
@@ -310,9 +330,13 @@ void* DeepStack::serve(void* data) {
     auto& worker = *static_cast<Worker*>(data);
     // The creator's floating-point environment is its own.
     fesetenv(FE_DFL_ENV);
+    const bool ready = has_memory_pool();
+    // Only then is the engine's thread-local data touched, which takes the rest.
+    if (ready) EM_restore_place({});
     std::unique_lock lock(worker.mutex);
-    worker.id = gettid();
+    worker.id = ready ? gettid() : -1;
     worker.changed.notify_all();
+    if (!ready) return nullptr;
     for (;;) {
         worker.changed.wait(lock, [&] { return worker.stopping || worker.job; });
         if (worker.stopping) return nullptr;

@@ -426,6 +426,43 @@ TEST(Entry, NoMappingBelowTheMainThreadsStackMakesACompileCrash) {
     ASSERT_EQ(setrlimit(RLIMIT_STACK, &before), 0);
 }
 
+TEST(Entry, ACompilerThreadThatCannotBeHeldIsRefusedWithALine) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    // A fresh process, whose only memory pools are those of its main thread and of the host's thread.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const size_t headroom : {size_t{2048} << 10, size_t{3000} << 10, size_t{4096} << 10}) {
+        const auto limited_after_a_first_compile = [headroom] {
+            Engine engine;
+            const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+            const std::string deepest = nested_text(1000, "deepest");
+            std::atomic<int> step = 0;
+            int result = -1;
+            // The host's thread compiles a small text, and then, once the host has limited its address space,
+            // the deepest.
+            std::jthread audio([&] {
+                on_host_thread(kSmallStack, [&] {
+                    parse_score("1 => int x;");
+                    step = 1;
+                    while (step != 2) std::this_thread::yield();
+                    result = parse_score(deepest.c_str());
+                });
+            });
+            while (step != 1) std::this_thread::yield();
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = mapped_bytes() + headroom;
+            setrlimit(RLIMIT_AS, &limit);
+            step = 2;
+            audio.join();
+            engine.pull(64);
+            const bool told = engine.printed("]: the calling thread has too little stack for this compile") ||
+                              engine.printed("]: out of memory!");
+            std::_Exit((result == 0 && engine.printed("deepest 1")) || (result == 1 && told) ? 0 : 1);
+        };
+        EXPECT_EXIT(limited_after_a_first_compile(), testing::ExitedWithCode(0), "") << headroom;
+    }
+}
+
 TEST(Entry, CopiesLeftWithAllDetachKeepNoThread) {
     constexpr int kCopies = 20;
     const std::string deepest = nested_text(1000, "deepest");
