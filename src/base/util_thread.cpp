@@ -228,7 +228,12 @@ std::error_code DeepStack::run(const Work& work, const std::function<int()>& dee
 std::error_code DeepStack::run_on_own_thread(const Work& work) {
     const std::scoped_lock turn(turn_);
     if (const std::error_code refused = start()) return refused;
-    follow_caller();
+    if (!follow_caller()) {
+        // A new thread takes its creator's nice value.
+        stop();
+        if (const std::error_code refused = start()) return refused;
+        follow_caller();
+    }
     Job job(work, need_.most_levels, worker_->mutex, worker_->changed);
     {
         const std::scoped_lock lock(worker_->mutex);
@@ -301,9 +306,9 @@ void DeepStack::stop() {
 
 /// Gives the thread the caller's scheduling, nice value and processors, so that an audio thread that waits
 /// for its work is not held up by lesser threads, other callers' work does not run at audio priority, and
-/// work runs only where its caller may. Where the system refuses, the thread keeps what it has: a nice value
-/// is raised back only with the right to do so.
-void DeepStack::follow_caller() {
+/// work runs only where its caller may. Where the system refuses, the thread keeps what it has. False when
+/// it keeps a nice value that the caller does not have: a thread is made less nice only with the right to.
+bool DeepStack::follow_caller() {
     Worker& worker = *worker_;
     int policy = SCHED_OTHER;
     sched_param caller{};
@@ -316,7 +321,8 @@ void DeepStack::follow_caller() {
     // For a thread, as for the main thread, the calling one is named by 0.
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0 && nice != worker.nice && setpriority(PRIO_PROCESS, worker.id, nice) == 0)
+    const bool nice_known = errno == 0;
+    if (nice_known && nice != worker.nice && setpriority(PRIO_PROCESS, worker.id, nice) == 0)
         worker.nice = nice;
     cpu_set_t processors;
     if (sched_getaffinity(0, sizeof(processors), &processors) == 0 &&
@@ -324,6 +330,7 @@ void DeepStack::follow_caller() {
         pthread_setaffinity_np(worker.thread, sizeof(processors), &processors) == 0) {
         worker.processors = processors;
     }
+    return !nice_known || worker.nice == nice;
 }
 
 void* DeepStack::serve(void* data) {

@@ -115,7 +115,7 @@ private:
     std::error_code run_on_own_thread(const Work& work);
     std::error_code start();
     void stop();
-    void follow_caller();
+    bool follow_caller();
     static void* serve(void* worker);
 
     const StackNeed need_;

@@ -283,10 +283,27 @@ TEST(DeepStack, NoCallersProcessorsMaskOrFloatingPointOutlivesItsWork) {
     EXPECT_EQ(seen[0].rounding, FE_UPWARD);
     EXPECT_EQ(seen[1].rounding, FE_TONEAREST);
     EXPECT_EQ(seen[0].nice, process.nice + 5);
-    // Only a thread with the right to do so may be made less nice.
-    if (geteuid() == 0) {
-        EXPECT_EQ(seen[1].nice, process.nice);
-    }
+    EXPECT_EQ(seen[1].nice, process.nice);
+}
+
+TEST(DeepStack, EachCallerNiceOrNotHasItsWorkRunAtItsOwnNiceWithoutTheRightToLowerIt) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    const auto as_nobody = [] {
+        // A superuser may make a thread less nice, and nobody may not.
+        if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        DeepStack runner(kNeed);
+        std::vector<int> seen;
+        const auto at_nice = [&](int caller) {
+            on_thread(kSmall, [&] {
+                setpriority(PRIO_PROCESS, 0, caller);
+                EXPECT_FALSE(run(runner, whole([&] { seen.push_back(getpriority(PRIO_PROCESS, 0)); })));
+            });
+        };
+        for (const int caller : {nice + 10, nice, nice + 5, nice + 10, nice}) at_nice(caller);
+        std::_Exit(seen == std::vector{nice + 10, nice, nice + 5, nice + 10, nice} ? 0 : 1);
+    };
+    EXPECT_EXIT(as_nobody(), testing::ExitedWithCode(0), "");
 }
 
 TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
