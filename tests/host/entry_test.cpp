@@ -313,6 +313,9 @@ TEST(Entry, ASmallStackCompilesShallowTextsInPlaceAndSaysWhyItCannotCompileTheDe
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     const auto under_a_thread_limit = [] {
         Engine engine;
+        // In a sanitized build, the main thread's compile at the engine's start needed the compiler's thread,
+        // which is ended here.
+        engine.detach();
         const auto parse_score = engine.symbol<int(const char*)>("parse_score");
         std::atomic<bool> limited = false;
         int shallow = -1, deepest = -1;
@@ -380,6 +383,17 @@ TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack
     }
 }
 
+/// Makes each death test's copy a fresh run of this program, until it goes.
+class ThreadsafeDeathTests {
+public:
+    ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ThreadsafeDeathTests(const ThreadsafeDeathTests&) = delete;
+    ~ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, style_); }
+
+private:
+    std::string style_ = GTEST_FLAG_GET(death_test_style);
+};
+
 /// Compiles texts of 60, 100 and 1000 levels on the main thread, with one page mapped that far below the
 /// frame, before the first compile or after it. Exits with 0 when all compiled.
 [[noreturn]] void compiles_with_a_page_below_the_main_stack(size_t below, bool before_the_first_compile) {
@@ -406,7 +420,7 @@ TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack
 
 TEST(Entry, NoMappingBelowTheMainThreadsStackMakesACompileCrash) {
     // Each copy is a fresh run of this program, whose stack is laid out under the limit that it starts with.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests fresh_copies;
     rlimit stack{};
     ASSERT_EQ(getrlimit(RLIMIT_STACK, &stack), 0);
     const rlimit before = stack;
@@ -429,7 +443,7 @@ TEST(Entry, NoMappingBelowTheMainThreadsStackMakesACompileCrash) {
 TEST(Entry, ACompilerThreadThatCannotBeHeldIsRefusedWithALine) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     // A fresh process, whose only memory pools are those of its main thread and of the host's thread.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ThreadsafeDeathTests fresh_copies;
     for (const size_t headroom : {size_t{2048} << 10, size_t{3000} << 10, size_t{4096} << 10}) {
         const auto limited_after_a_first_compile = [headroom] {
             Engine engine;
