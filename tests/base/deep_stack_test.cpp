@@ -89,16 +89,25 @@ TEST(DeepStack, WorkRunsOnTheCallersStackWhereItsDeepestLevelFitsAndElsewhereDee
         EXPECT_EQ(asked, 0);
         EXPECT_THAT(deepest.tries, testing::ElementsAre(std::pair(gettid(), 1000)));
     });
-    // 2 MB hold the base and about 340 levels more.
+    // 2 MB hold the base and about 340 levels more, less what is above the caller's frame.
     on_thread(2 << 20, [&] {
-        Nesting shallow{300}, deep{400}, understated{400};
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        void* lowest = nullptr;
+        size_t size = 0;
+        pthread_attr_getstack(&attributes, &lowest, &size);
+        pthread_attr_destroy(&attributes);
+        const int room =
+            static_cast<const char*>(__builtin_frame_address(0)) - static_cast<const char*>(lowest);
+        const int levels = (room - static_cast<int>(kNeed.base_bytes)) / static_cast<int>(kNeed.level_bytes);
+        Nesting shallow{levels - 40}, deep{levels + 4}, understated{levels + 4};
         EXPECT_FALSE(run(runner, shallow.work()));
         EXPECT_FALSE(run(runner, deep.work()));
-        EXPECT_FALSE(run(runner, understated.work(100)));
+        EXPECT_FALSE(run(runner, understated.work(10)));
         // As deep as the stack holds.
         ASSERT_EQ(shallow.tries.size(), 1u);
         EXPECT_EQ(shallow.tries[0].first, gettid());
-        EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Ge(300), testing::Le(341)));
+        EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Gt(levels - 4), testing::Le(levels)));
         ASSERT_EQ(deep.tries.size(), 1u);
         EXPECT_NE(deep.tries[0].first, gettid());
         EXPECT_EQ(deep.tries[0].second, 1000);
