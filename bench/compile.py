@@ -5,9 +5,10 @@
 
 Both engines are linked into one process as the external links them, and are timed in turns, so that the
 machine's state weighs on both alike. For each it prints the least time over several rounds of a small compile
-and of a refused one, on the calling thread and on a thread with a small stack, and of a `Machine.add` every
-sample with the slowest block of those. In a fresh process for each engine it then prints what the first
-compiles lock under `mlockall` and the threads that the process holds afterwards.
+and of a refused one, of texts that nest 60 and 1000 levels deep, on the calling thread and on a thread with a
+small stack, and of a `Machine.add` every sample with the slowest block of those. In a fresh process for each
+engine it then prints what the first compiles lock under `mlockall` and the threads that the process holds
+afterwards.
 """
 import ctypes, os, statistics, subprocess, sys, tempfile, threading, time
 from pathlib import Path
@@ -16,6 +17,7 @@ RATE, BLOCK = 44100, 64
 ROOT = Path(__file__).resolve().parent.parent
 SMALL = b"1 => int x;"
 REFUSED = b"1 => ;"
+NESTED = {levels: b"0 => int x; " + b"{" * levels + b"x++;" + b"}" * levels for levels in (60, 1000)}
 ROUNDS, CALLS = 15, 200
 SMALL_STACK = 256 << 10
 KEEP_ALIVE = b"1::day => now;"
@@ -120,6 +122,9 @@ def main(engines):
                 one.compiles("small compile", SMALL)
                 one.compiles("refused compile", REFUSED)
                 one.on_small_stack("small compile, small stack", SMALL)
+                for levels, text in NESTED.items():
+                    one.compiles(f"{levels} levels", text)
+                    one.on_small_stack(f"{levels} levels, small stack", text)
                 one.adds(script.name)
     names = list(timed[0].best)
     print(f"{'µs (least of ' + str(ROUNDS) + ')':30}" + "".join(f"{Path(e).resolve().parents[2].name:>14}" for e in engines)

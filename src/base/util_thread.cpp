@@ -1,6 +1,6 @@
 #include "base/util_thread.h"
 
-#include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfenv>
-#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -58,129 +58,81 @@ size_t page_bytes() {
     return bytes;
 }
 
-/// The gap that the system keeps between a stack that grows on demand and the mapping below it: 256 pages.
-size_t guard_gap() {
-    return 256 * page_bytes();
-}
-
 const char* page_of(const char* address) {
     return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(address) & ~(page_bytes() - 1));
 }
 
-bool is_mapped(const char* page) {
-    unsigned char resident = 0;
-    return mincore(const_cast<char*>(page), page_bytes(), &resident) == 0;
-}
-
-/// The lowest mapped page of the stack that holds `mapped`, found between `floor` and there: a stack that
-/// grows on demand is one mapping, with nothing between its floor and that mapping.
-const char* lowest_mapped(const char* floor, const char* mapped) {
-    const char* low = page_of(floor);
-    const char* high = page_of(mapped);
-    while (low < high) {
-        const char* middle = page_of(low + (high - low) / 2);
-        if (is_mapped(middle)) {
-            high = middle;
-        } else {
-            low = middle + page_bytes();
-        }
+/// Whether every page from `low` up to `high`, both at the start of a page, is mapped. The system tells a
+/// range only whole, so a mapping further below, past a gap, is never taken for part of this one.
+bool is_mapped(const char* low, const char* high) {
+    unsigned char resident[64];
+    // From the lowest page up, where a stack that is short of the range ends it at the first look.
+    for (; low < high; low += sizeof(resident) * page_bytes()) {
+        const size_t length = std::min<size_t>(high - low, sizeof(resident) * page_bytes());
+        if (mincore(const_cast<char*>(low), length, resident) != 0) return false;
     }
-    return high;
+    return true;
 }
 
-/// The bytes that the process has mapped, as its address-space limit counts them; 0 when the system cannot
-/// tell.
-size_t mapped_bytes() {
-    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (file < 0) return 0;
-    char text[64] = {};
-    const ssize_t length = read(file, text, sizeof(text) - 1);
-    close(file);
-    size_t pages = 0;
-    if (length <= 0 || std::from_chars(text, text + length, pages).ec != std::errc()) return 0;
-    return pages * page_bytes();
-}
+/// The calling thread's own stack, as the C library tells it, found once for each thread.
+class ThreadStack {
+public:
+    ThreadStack() {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+        void* lowest = nullptr;
+        size_t size = 0;
+        const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+        pthread_attr_destroy(&attributes);
+        if (!known) return;
+        floor_ = static_cast<const char*>(lowest);
+        end_ = floor_ + size;
+        // A stack that grows on demand, as the main thread's does, is mapped only as far as it has grown.
+        mapped_ = is_mapped(page_of(floor_), page_of(floor_) + page_bytes()) ? floor_ : end_;
+    }
 
-/// The calling thread's stack, as found once for each thread.
-struct ThreadStack {
-    /// The lowest address that the thread may ever use, and the end; null when the system cannot tell.
-    const char* floor = nullptr;
-    const char* end = nullptr;
-    /// The lowest address that is mapped: the floor, except on a stack that grows on demand, as the main
-    /// thread's does, where that is as far as it has grown.
-    const char* mapped = nullptr;
-    bool grows = false;
+    /// Bytes below `here`, a frame of the calling thread, that are known to be mapped on the thread's own
+    /// stack, without asking the system: none when the frame lies elsewhere, as on a fiber or a signal stack.
+    size_t known_room(const char* here) const {
+        return on_it(here) && here > mapped_ ? static_cast<size_t>(here - mapped_) : 0;
+    }
+
+    /// Whether `bytes` below `here`, a frame of the calling thread, lie on the thread's own stack and are
+    /// mapped now. Pages that a stack would have to grow into count as none: nothing below the mapped part
+    /// is touched, so whatever a host has mapped further down stays out of reach.
+    bool holds(const char* here, size_t bytes) {
+        if (!on_it(here) || static_cast<size_t>(here - floor_) < bytes) return false;
+        if (known_room(here) >= bytes) return true;
+        const char* lowest = page_of(here - bytes);
+        // The frame's own page is in use.
+        if (!is_mapped(lowest, std::min(mapped_, page_of(here)))) return false;
+        // A stack never gives back what it has grown.
+        mapped_ = lowest;
+        return true;
+    }
+
+private:
+    bool on_it(const char* here) const { return floor_ && here > floor_ && here <= end_; }
+
+    /// The lowest address that the thread may use, and the end; null when the system cannot tell.
+    const char* floor_ = nullptr;
+    const char* end_ = nullptr;
+    /// Known to be mapped from here to the end.
+    const char* mapped_ = nullptr;
 };
 
-ThreadStack find_stack(const char* here) {
-    ThreadStack stack;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return stack;
-    void* lowest = nullptr;
-    size_t size = 0;
-    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!known || here <= lowest || here > static_cast<const char*>(lowest) + size) return stack;
-    stack.floor = static_cast<const char*>(lowest);
-    stack.end = stack.floor + size;
-    stack.grows = !is_mapped(page_of(stack.floor));
-    if (!stack.grows) {
-        stack.mapped = stack.floor;
-        return stack;
-    }
-    // The C library reports as much as the stack limit allows, but never past the mapping below; when it
-    // stopped there, the system's gap above that mapping cannot be had.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size < limit.rlim_cur) {
-        stack.floor = std::min(stack.floor + guard_gap(), here);
-    }
-    stack.mapped = lowest_mapped(stack.floor, here);
-    return stack;
-}
-
-ThreadStack& this_stack(const char* here) {
-    thread_local ThreadStack stack = find_stack(here);
-    return stack;
-}
-
-/// Bytes of mapped stack below `here`, a frame of the calling thread: 0 when the frame lies outside the
-/// thread's own stack, as on a fiber or a signal stack, or when the system cannot tell.
-size_t stack_room(const char* here) {
-    const ThreadStack& stack = this_stack(here);
-    return stack.mapped && here > stack.mapped && here <= stack.end ? static_cast<size_t>(here - stack.mapped)
-                                                                    : 0;
-}
-
-/// Lets a stack that grows on demand grow to hold `wanted` bytes below `here`, a frame of the calling thread,
-/// as far as its limits let it, and tells the room below the frame then. The stack grows at once, so that
-/// what the limits allowed is the caller's. Other stacks have what they have.
-size_t grow_stack(const char* here, size_t wanted) {
-    ThreadStack& stack = this_stack(here);
-    if (!stack.grows || here <= stack.floor || here > stack.end) return stack_room(here);
-    const char* lowest = stack.floor;
-    // The limits are asked each time, as a host may change them.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_STACK, &limit) == 0 &&
-        limit.rlim_cur < static_cast<rlim_t>(stack.end - stack.floor)) {
-        lowest = stack.end - limit.rlim_cur;
-    }
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        stack.mapped = lowest_mapped(stack.floor, std::min(stack.mapped, page_of(here)));
-        const size_t mapped = mapped_bytes();
-        const size_t headroom = mapped && mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
-        lowest = std::max(lowest, stack.mapped - std::min<size_t>(headroom, stack.mapped - stack.floor));
-    }
-    // A limit lowered below what the thread already uses leaves it nothing more.
-    if (lowest >= here) return stack_room(here);
-    const size_t reach = std::min<size_t>(wanted, here - lowest);
-    const char* target = page_of(here - reach);
-    if (target < lowest) target += page_bytes();
-    if (target < stack.mapped) {
-        // Reading a byte there is how the stack grows: the pages between are only reserved.
-        (void)*static_cast<const volatile char*>(target);
-        stack.mapped = target;
-    }
-    return stack_room(here);
+/// Whether the calling thread, new and before it touches any of the engine's thread-local data, has a memory
+/// pool that is its own or shared. The C library makes one at a thread's first allocation, and where the
+/// address space has no room for its reserve (64 MB), it maps every allocation on its own. The engine's
+/// thread-local data (1.3 KB) and the C library's record of each of its destructors are allocated where the
+/// thread first touches them, and the process ends when they cannot be: without a pool, every one of them and
+/// every allocation of a compile would take an address space that a host short of it does not have.
+bool has_memory_pool() {
+    void* first = std::malloc(1);
+    if (!first) return false;
+    const bool mapped_alone = malloc_usable_size(first) >= page_bytes() / 2;
+    std::free(first);
+    return !mapped_alone;
 }
 
 /// Does the work of one job, on the runner's thread.
@@ -230,7 +182,7 @@ void wait_for(DeepStack::Job& job) {
 /// The runner's thread and what it shares with its callers.
 struct DeepStack::Worker {
     pthread_t thread{};
-    /// Its id for the system, which sets its nice value by that.
+    /// Its id for the system, which sets its nice value by that; -1 when it could not be made ready.
     pid_t id = 0;
     /// A process made by `fork` has a copy of this, but not the thread.
     pid_t process = getpid();
@@ -251,16 +203,22 @@ DeepStack::~DeepStack() {
     stop();
 }
 
-std::error_code DeepStack::run(const Work& work) {
+std::error_code DeepStack::run(const Work& work, const std::function<int()>& deepest) {
     const CancelHold hold;
     // The work runs from this frame, so the room is counted from here.
     const auto* here = static_cast<const char*>(__builtin_frame_address(0));
-    const int levels = need_.levels_in(stack_room(here));
-    if (levels >= 0 && work(levels)) return {};
+    thread_local ThreadStack stack;
+    int levels = need_.levels_in(stack.known_room(here));
     if (levels < need_.most_levels) {
-        const int grown = need_.levels_in(grow_stack(here, need_.bytes(need_.most_levels)));
-        if (grown > levels && work(grown)) return {};
+        // Work that goes deeper than the stack is known to hold runs here only if its deepest level is
+        // mapped.
+        const int deepest_here = std::clamp(deepest(), 0, need_.most_levels);
+        if (deepest_here > levels) {
+            levels =
+                stack.holds(here, need_.bytes(deepest_here)) ? need_.levels_in(stack.known_room(here)) : -1;
+        }
     }
+    if (levels >= 0 && work(levels)) return {};
     const std::error_code refused = run_on_own_thread(work);
     // A release asked for while this caller held the turn was left to it.
     if (release_asked_) release();
@@ -270,7 +228,12 @@ std::error_code DeepStack::run(const Work& work) {
 std::error_code DeepStack::run_on_own_thread(const Work& work) {
     const std::scoped_lock turn(turn_);
     if (const std::error_code refused = start()) return refused;
-    follow_caller();
+    if (!follow_caller()) {
+        // A new thread takes its creator's nice value.
+        stop();
+        if (const std::error_code refused = start()) return refused;
+        follow_caller();
+    }
     Job job(work, need_.most_levels, worker_->mutex, worker_->changed);
     {
         const std::scoped_lock lock(worker_->mutex);
@@ -317,6 +280,10 @@ std::error_code DeepStack::start() {
     std::unique_lock lock(worker->mutex);
     worker->changed.wait(lock, [&] { return worker->id != 0; });
     lock.unlock();
+    if (worker->id < 0) {
+        pthread_join(worker->thread, nullptr);
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
     worker_ = std::move(worker);
     return {};
 }
@@ -339,9 +306,9 @@ void DeepStack::stop() {
 
 /// Gives the thread the caller's scheduling, nice value and processors, so that an audio thread that waits
 /// for its work is not held up by lesser threads, other callers' work does not run at audio priority, and
-/// work runs only where its caller may. Where the system refuses, the thread keeps what it has: a nice value
-/// is raised back only with the right to do so.
-void DeepStack::follow_caller() {
+/// work runs only where its caller may. Where the system refuses, the thread keeps what it has. False when
+/// it keeps a nice value that the caller does not have: a thread is made less nice only with the right to.
+bool DeepStack::follow_caller() {
     Worker& worker = *worker_;
     int policy = SCHED_OTHER;
     sched_param caller{};
@@ -354,7 +321,8 @@ void DeepStack::follow_caller() {
     // For a thread, as for the main thread, the calling one is named by 0.
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0 && nice != worker.nice && setpriority(PRIO_PROCESS, worker.id, nice) == 0)
+    const bool nice_known = errno == 0;
+    if (nice_known && nice != worker.nice && setpriority(PRIO_PROCESS, worker.id, nice) == 0)
         worker.nice = nice;
     cpu_set_t processors;
     if (sched_getaffinity(0, sizeof(processors), &processors) == 0 &&
@@ -362,15 +330,20 @@ void DeepStack::follow_caller() {
         pthread_setaffinity_np(worker.thread, sizeof(processors), &processors) == 0) {
         worker.processors = processors;
     }
+    return !nice_known || worker.nice == nice;
 }
 
 void* DeepStack::serve(void* data) {
     auto& worker = *static_cast<Worker*>(data);
     // The creator's floating-point environment is its own.
     fesetenv(FE_DFL_ENV);
+    const bool ready = has_memory_pool();
+    // Only then is the engine's thread-local data touched, which takes the rest.
+    if (ready) EM_restore_place({});
     std::unique_lock lock(worker.mutex);
-    worker.id = gettid();
+    worker.id = ready ? gettid() : -1;
     worker.changed.notify_all();
+    if (!ready) return nullptr;
     for (;;) {
         worker.changed.wait(lock, [&] { return worker.stopping || worker.job; });
         if (worker.stopping) return nullptr;

@@ -80,12 +80,14 @@ struct StackNeed {
 };
 
 /// Runs recursive work, such as a compile of a text, for callers on any stack. The work is told how deep it
-/// may go. It runs first on the caller's own stack, as deep as that has room; work that finds its input
-/// deeper stops before it has done anything that shows, and runs again on a thread of the runner's own whose
-/// stack holds the deepest level. That thread is made on first need and kept until the runner releases it or
-/// goes. It blocks all signals, and each caller's work runs there at the caller's scheduling, on the caller's
-/// processors and in its floating-point environment, with the caller's error reporting place, as if the
-/// caller had done it. Callers cannot be cancelled while their work runs, as the work reads their memory.
+/// may go. It runs on the caller's own stack when the part of it that is mapped below the caller holds the
+/// deepest level that this work reaches, and otherwise on a thread of the runner's own whose stack holds the
+/// deepest level of any work. Work that finds its input deeper than it was told stops before it has done
+/// anything that shows, and runs again on that thread. The thread is made on first need and kept until the
+/// runner releases it or goes. It blocks all signals, and each caller's work runs there at the caller's
+/// scheduling and nice value, on the caller's processors and in its floating-point environment, with the
+/// caller's error reporting place, as if the caller had done it. Callers cannot be cancelled while their work
+/// runs, as the work reads their memory.
 class DeepStack {
 public:
     /// Work that may nest `levels` deep. False, with nothing done that shows, when its input nests deeper.
@@ -95,12 +97,14 @@ public:
     DeepStack(const DeepStack&) = delete;
     ~DeepStack();
 
-    /// Runs `work`, which must not throw, and waits for it. When the work needs the runner's thread and the
-    /// system gives none, nothing is done, and the result tells why.
-    std::error_code run(const Work& work);
+    /// Runs `work`, which must not throw, and waits for it. `deepest` tells how deep the work nests at most;
+    /// it is asked only when the caller's stack is not known to hold the deepest level of any work. When the
+    /// work needs the runner's thread and the system gives none, nothing is done, and the result tells why.
+    std::error_code run(const Work& work, const std::function<int()>& deepest);
 
     /// Ends the runner's thread: at once when it is idle, or else as soon as the work that it does is done.
-    /// A later caller that needs it makes it anew. Any thread may ask, a signal handler too.
+    /// A later caller that needs it makes it anew. It may wait for the thread to end, and frees memory, so it
+    /// is not for a signal handler.
     void release();
 
     struct Job;
@@ -111,7 +115,7 @@ private:
     std::error_code run_on_own_thread(const Work& work);
     std::error_code start();
     void stop();
-    void follow_caller();
+    bool follow_caller();
     static void* serve(void* worker);
 
     const StackNeed need_;

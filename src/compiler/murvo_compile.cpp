@@ -1,6 +1,7 @@
 #include "compiler/murvo_compile.h"
 
 #include <exception>
+#include <new>
 
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
@@ -118,8 +119,6 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
     if (may_commit) asked_there = [&] { return on_waiting_thread(may_commit); };
     bool compiled = false, exhausted = false;
     const auto compile = [&](int levels) {
-        // A parse that went as deep as it may and then gave up would cost more than the compile elsewhere.
-        if (levels < kMaxDepth && nesting_at_least(text) > levels) return false;
         try {
             compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, levels, asked_there)
                                             : do_normal(file_name, text, levels, asked_there));
@@ -131,7 +130,16 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
         }
         return true;
     };
-    const std::error_code refused = stack_.run(compile);
+    // Counted from the tokens, so that a text that nests deeper than the caller's stack holds goes elsewhere
+    // before it is parsed, rather than after a parse that went as deep as it could and gave up.
+    const auto deepest = [&] {
+        try {
+            return nesting_at_most(text);
+        } catch (const std::bad_alloc&) {
+            return kMaxDepth;
+        }
+    };
+    const std::error_code refused = stack_.run(compile, deepest);
     if (!refused && !exhausted) return compiled;
     code_ = nullptr;
     if (refused) {

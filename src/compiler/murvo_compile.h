@@ -34,7 +34,8 @@ public:
     /// fails as well, with no output, and its caller has said why.
     bool go(std::string_view file_name, std::string_view text, const std::function<bool()>& may_commit = {});
     /// Ends the thread on which compiles from small stacks run; the next that needs it makes it anew. Any
-    /// thread may call this, at any time.
+    /// thread may call this at any time, even while a compile runs, which it leaves to end the thread when it
+    /// is done. It may wait for an idle thread to end, and frees memory, so a signal handler may not.
     void release_thread();
     /// The top-level code of the last compile that got as far as the emitter; null if it failed there.
     Murvo_VM_Code* output() const { return code_; }

@@ -1,6 +1,5 @@
 #include "frontend/murvo_parse.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -35,21 +34,6 @@ a_Program murvo_parse(std::string_view file_name, std::string_view text, int mos
     if (!error) return program;
     EM_error(error->position, "%s", error->message);
     return nullptr;
-}
-
-int nesting_at_least(std::string_view text) {
-    int depth = 0, deepest = 0;
-    for (const char c : text) {
-        if (c == '(' || c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    // Brackets in strings and comments count too. That may send a shallow text to a deeper stack, or let one
-    // begin a parse that gives up, but never lets a parse go deeper than it may: the parse keeps to its
-    // levels.
-    return std::max(deepest - 1, 0);
 }
 
 void reset_parse() {

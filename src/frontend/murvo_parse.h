@@ -18,10 +18,10 @@ struct NestsDeeper {};
 /// goes deeper.
 a_Program murvo_parse(std::string_view file_name, std::string_view text, int most_levels = kMaxDepth);
 
-/// A quick estimate from below of the levels of nesting that a parse of the text reaches, found without
-/// parsing it: its deepest nesting of brackets, less one, as a function's head and body are brackets but no
-/// level.
-int nesting_at_least(std::string_view text);
+/// The levels of nesting that a parse of the text reaches at most, found from its tokens without parsing it.
+/// It counts more than the parse only where a level may have closed with no sign of it in the tokens, as for
+/// choices in a list before the list ends.
+int nesting_at_most(std::string_view text);
 
 /// Makes error lines name no file.
 void reset_parse();

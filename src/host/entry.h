@@ -25,7 +25,8 @@ int check_vals(int* values);
 /// Stores a number for scripts to read, from any thread. Inlets count from 1. Gives 1 when it was stored.
 int inlet_set(int inlet, float value, int declared_inlets);
 
-/// Completes open recordings and lets go of devices and ports. Not while a block is being computed.
+/// Completes open recordings and lets go of devices and ports. Not while a block is being computed. It takes
+/// locks, allocates and waits for the engine's threads to end, so it is not for a signal handler.
 void all_detach();
 
 }  // extern "C"

@@ -35,7 +35,8 @@ void all_detach() {
     HidInManager::cleanup();
     osc_detach();
     midi_detach();
-    // A host that leaves this copy of the engine for a new one keeps no idle thread of it.
+    // A host that leaves this copy of the engine for a new one keeps no idle thread of it. A compile that
+    // runs meanwhile ends the thread once it is done.
     if (g_compiler) g_compiler->release_thread();
 }
 
@@ -50,6 +51,7 @@ void murvo::signal_pipe(int) {
     const int interrupted_errno = errno;
     // When standard error is itself the broken pipe, this line would raise the signal again for ever.
     if (write(STDERR_FILENO, kLine.data(), kLine.size()) < 0) std::signal(SIGPIPE, SIG_IGN);
+    // Not safe in a handler (see the header), but a command client's recordings are not to be lost.
     if (g_sigpipe_mode) all_detach();
     errno = interrupted_errno;
 }

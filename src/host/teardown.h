@@ -13,7 +13,8 @@ inline std::atomic<bool> g_sigpipe_mode = false;
 [[noreturn]] void signal_int(int signal_number);
 
 /// The handler of broken pipes. The engine's sockets and FileIO never raise one; standard output and error
-/// can.
+/// can. Once the process has acted as a command client it calls `all_detach`, which is not safe there: it
+/// hangs if the signal came while this thread held one of the locks that it takes, or was allocating.
 void signal_pipe(int signal_number);
 
 }  // namespace murvo

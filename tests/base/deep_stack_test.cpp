@@ -37,9 +37,19 @@ void on_thread(size_t stack_bytes, const std::function<void()>& body, int policy
     ASSERT_TRUE(on_stack_of(stack_bytes, body, policy, priority));
 }
 
+/// Work, and the levels that it nests at most.
+struct Task {
+    DeepStack::Work work;
+    int deepest = 0;
+};
+
+std::error_code run(DeepStack& runner, const Task& task) {
+    return runner.run(task.work, [&] { return task.deepest; });
+}
+
 /// Work that fits at any depth.
-DeepStack::Work whole(std::function<void()> body) {
-    return [body = std::move(body)](int) { return body(), true; };
+Task whole(std::function<void()> body) {
+    return {[body = std::move(body)](int) { return body(), true; }};
 }
 
 /// Recurses `levels` deep, with frames nearly as large as a level may be: a stack with less room than the
@@ -57,21 +67,26 @@ struct Nesting {
     int levels;
     std::vector<std::pair<pid_t, int>> tries;
 
-    DeepStack::Work work() {
-        return [this](int allowed) {
+    /// Tells the runner that it nests `deepest` levels, which may be fewer than it does.
+    Task work(int deepest = -1) {
+        const auto nest = [this](int allowed) {
             tries.emplace_back(gettid(), allowed);
             if (allowed < levels) return false;
             descend(levels);
             return true;
         };
+        return {nest, deepest < 0 ? levels : deepest};
     }
 };
 
-TEST(DeepStack, WorkRunsOnTheCallersStackAsDeepAsItHasRoomAndElsewhereDeeper) {
+TEST(DeepStack, WorkRunsOnTheCallersStackWhereItsDeepestLevelFitsAndElsewhereDeeper) {
     DeepStack runner(kNeed);
     on_thread(kRoomy, [&] {
+        // The deepest level of any work fits, so the work's own depth is never asked.
         Nesting deepest{1000};
-        EXPECT_FALSE(runner.run(deepest.work()));
+        int asked = 0;
+        EXPECT_FALSE(runner.run(deepest.work().work, [&] { return ++asked, 1000; }));
+        EXPECT_EQ(asked, 0);
         EXPECT_THAT(deepest.tries, testing::ElementsAre(std::pair(gettid(), 1000)));
     });
     // 2 MB hold the base and about 340 levels more, less what is above the caller's frame.
@@ -85,16 +100,19 @@ TEST(DeepStack, WorkRunsOnTheCallersStackAsDeepAsItHasRoomAndElsewhereDeeper) {
         const int room =
             static_cast<const char*>(__builtin_frame_address(0)) - static_cast<const char*>(lowest);
         const int levels = (room - static_cast<int>(kNeed.base_bytes)) / static_cast<int>(kNeed.level_bytes);
-        Nesting shallow{100}, deep{800};
-        EXPECT_FALSE(runner.run(shallow.work()));
-        EXPECT_FALSE(runner.run(deep.work()));
+        Nesting shallow{levels - 40}, deep{levels + 4}, understated{levels + 4};
+        EXPECT_FALSE(run(runner, shallow.work()));
+        EXPECT_FALSE(run(runner, deep.work()));
+        EXPECT_FALSE(run(runner, understated.work(10)));
+        // As deep as the stack holds.
         ASSERT_EQ(shallow.tries.size(), 1u);
         EXPECT_EQ(shallow.tries[0].first, gettid());
         EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Gt(levels - 4), testing::Le(levels)));
-        ASSERT_EQ(deep.tries.size(), 2u);
-        EXPECT_EQ(deep.tries[0], shallow.tries[0]);
-        EXPECT_NE(deep.tries[1].first, gettid());
-        EXPECT_EQ(deep.tries[1].second, 1000);
+        ASSERT_EQ(deep.tries.size(), 1u);
+        EXPECT_NE(deep.tries[0].first, gettid());
+        EXPECT_EQ(deep.tries[0].second, 1000);
+        // Work that nests deeper than it said stops, and goes to the runner's thread.
+        EXPECT_THAT(understated.tries, testing::ElementsAre(shallow.tries[0], deep.tries[0]));
     });
 }
 
@@ -105,7 +123,7 @@ TEST(DeepStack, SmallStacksShareOneThreadThatTheirWorkFindsDeep) {
         on_thread(kSmall, [&] {
             for (int call = 0; call < 20; ++call) {
                 Nesting deepest{1000};
-                EXPECT_FALSE(runner.run(deepest.work()));
+                EXPECT_FALSE(run(runner, deepest.work()));
                 ASSERT_EQ(deepest.tries.size(), 1u);
                 workers.insert(deepest.tries[0].first);
                 EXPECT_EQ(workers.count(gettid()), 0u);
@@ -124,10 +142,10 @@ TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
         DeepStack runner(kNeed);
         on_thread(kRoomy, [&] {
             // The thread's own stack is known by the time that the fiber runs.
-            EXPECT_FALSE(runner.run(whole([] {})));
+            EXPECT_FALSE(run(runner, whole([] {})));
             Nesting deepest{1000};
             std::error_code result;
-            fiber.run([&] { result = runner.run(deepest.work()); });
+            fiber.run([&] { result = run(runner, deepest.work()); });
             EXPECT_FALSE(result);
             ASSERT_EQ(deepest.tries.size(), 1u);
             EXPECT_NE(deepest.tries[0].first, gettid());
@@ -135,15 +153,22 @@ TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
     }
 }
 
-TEST(DeepStack, TheMainThreadsStackGrowsToHoldTheDeepestWork) {
-    // Its stack is mapped only as far as it has been used, and grows on demand up to its limit.
-    const auto deepest_in_place = [] {
+TEST(DeepStack, TheMainThreadsStackCountsOnlyAsFarAsItHasGrown) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    // It grows on demand up to its limit, and the runner never makes it grow.
+    const auto in_place_only_once_grown = [] {
         DeepStack runner(kNeed);
-        Nesting deepest(1000);
-        const bool ran = !runner.run(deepest.work());
-        std::exit(ran && deepest.tries.back() == std::pair(gettid(), 1000) ? 0 : 1);
+        Nesting before{1000}, after{1000};
+        const bool ran = !run(runner, before.work());
+        // The work of 1000 levels takes about 3 MB of the 4 MB that it asks for.
+        descend(1500);
+        const bool ran_again = !run(runner, after.work());
+        std::exit(ran && ran_again && before.tries.size() == 1 && before.tries[0].first != gettid() &&
+                          after.tries == std::vector{std::pair(gettid(), 1000)}
+                      ? 0
+                      : 1);
     };
-    EXPECT_EXIT(deepest_in_place(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(in_place_only_once_grown(), testing::ExitedWithCode(0), "");
 }
 
 #if !MURVO_ADDRESS_SANITIZER
@@ -159,7 +184,7 @@ TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
         DeepStack runner(kNeed);
         Nesting deepest{1000};
         // Either it ran on a thread of its own or it was refused; it never overflows.
-        const std::error_code refused = runner.run(deepest.work());
+        const std::error_code refused = run(runner, deepest.work());
         std::exit(refused || deepest.tries.back().second == 1000 ? 0 : 1);
     };
     EXPECT_EXIT(deep_work_under_a_tight_limit(), testing::ExitedWithCode(0), "");
@@ -173,16 +198,16 @@ TEST(DeepStack, StepsAreDoneOnTheCallersThreadAndTheirFailuresReachTheWork) {
         pid_t asked_on = 0;
         bool answer = false, failed = false;
         EM_error2(0, "before");
-        ASSERT_FALSE(runner.run(whole([&] {
-            answer = on_waiting_thread([&] { return asked_on = gettid(), true; });
-            try {
-                on_waiting_thread([]() -> bool { throw std::bad_alloc(); });
-            } catch (const std::bad_alloc&) {
-                failed = true;
-            }
-            EXPECT_STREQ(EM_lasterror(), "[murvo]: before");
-            EM_error2(0, "from the work");
-        })));
+        ASSERT_FALSE(run(runner, whole([&] {
+                             answer = on_waiting_thread([&] { return asked_on = gettid(), true; });
+                             try {
+                                 on_waiting_thread([]() -> bool { throw std::bad_alloc(); });
+                             } catch (const std::bad_alloc&) {
+                                 failed = true;
+                             }
+                             EXPECT_STREQ(EM_lasterror(), "[murvo]: before");
+                             EM_error2(0, "from the work");
+                         })));
         EXPECT_EQ(asked_on, caller);
         EXPECT_TRUE(answer);
         EXPECT_TRUE(failed);
@@ -205,7 +230,7 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
 
     DeepStack runner(kNeed);
     std::vector<std::pair<int, int>> seen;
-    const auto note = [&] { EXPECT_FALSE(runner.run(whole([&] { seen.push_back(scheduling()); }))); };
+    const auto note = [&] { EXPECT_FALSE(run(runner, whole([&] { seen.push_back(scheduling()); }))); };
     on_thread(kSmall, note, SCHED_FIFO, 10);
     on_thread(kSmall, note);
     on_thread(kSmall, note, SCHED_FIFO, 20);
@@ -242,7 +267,9 @@ TEST(DeepStack, NoCallersProcessorsMaskOrFloatingPointOutlivesItsWork) {
     if (process.processors.size() < 2) GTEST_SKIP() << "one processor only";
     DeepStack runner(kNeed);
     std::vector<Surroundings> seen;
-    const auto note = [&] { EXPECT_FALSE(runner.run(whole([&] { seen.push_back(Surroundings::here()); }))); };
+    const auto note = [&] {
+        EXPECT_FALSE(run(runner, whole([&] { seen.push_back(Surroundings::here()); })));
+    };
     // The first caller, which the thread is made for, is pinned, masks nothing, rounds upwards and is nicer.
     on_thread(kSmall, [&] {
         cpu_set_t one;
@@ -265,10 +292,27 @@ TEST(DeepStack, NoCallersProcessorsMaskOrFloatingPointOutlivesItsWork) {
     EXPECT_EQ(seen[0].rounding, FE_UPWARD);
     EXPECT_EQ(seen[1].rounding, FE_TONEAREST);
     EXPECT_EQ(seen[0].nice, process.nice + 5);
-    // Only a thread with the right to do so may be made less nice.
-    if (geteuid() == 0) {
-        EXPECT_EQ(seen[1].nice, process.nice);
-    }
+    EXPECT_EQ(seen[1].nice, process.nice);
+}
+
+TEST(DeepStack, EachCallerNiceOrNotHasItsWorkRunAtItsOwnNiceWithoutTheRightToLowerIt) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    const auto as_nobody = [] {
+        // A superuser may make a thread less nice, and nobody may not.
+        if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        DeepStack runner(kNeed);
+        std::vector<int> seen;
+        const auto at_nice = [&](int caller) {
+            on_thread(kSmall, [&] {
+                setpriority(PRIO_PROCESS, 0, caller);
+                EXPECT_FALSE(run(runner, whole([&] { seen.push_back(getpriority(PRIO_PROCESS, 0)); })));
+            });
+        };
+        for (const int caller : {nice + 10, nice, nice + 5, nice + 10, nice}) at_nice(caller);
+        std::_Exit(seen == std::vector{nice + 10, nice, nice + 5, nice + 10, nice} ? 0 : 1);
+    };
+    EXPECT_EXIT(as_nobody(), testing::ExitedWithCode(0), "");
 }
 
 TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
@@ -276,7 +320,7 @@ TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
     on_thread(kSmall, [] {});
     const size_t before = threads_of_process();
     DeepStack runner(kNeed);
-    const auto deep = [&] { EXPECT_FALSE(runner.run(Nesting{1000}.work())); };
+    const auto deep = [&] { EXPECT_FALSE(run(runner, Nesting{1000}.work())); };
     on_thread(kSmall, deep);
     EXPECT_EQ(threads_of_process(), before + 1);
     runner.release();
@@ -292,10 +336,10 @@ TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
         release_asked = true;
     });
     on_thread(kSmall, [&] {
-        EXPECT_FALSE(runner.run(whole([&] {
-            working = true;
-            while (!release_asked) std::this_thread::yield();
-        })));
+        EXPECT_FALSE(run(runner, whole([&] {
+                             working = true;
+                             while (!release_asked) std::this_thread::yield();
+                         })));
     });
     EXPECT_EQ(threads_of_process(), before);
 }
@@ -303,16 +347,16 @@ TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
 TEST(DeepStack, AProcessMadeByForkHasItsOwnThread) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     DeepStack runner(kNeed);
-    on_thread(kSmall, [&] { EXPECT_FALSE(runner.run(whole([] {}))); });
+    on_thread(kSmall, [&] { EXPECT_FALSE(run(runner, whole([] {}))); });
     const auto works_in_the_copy = [&] {
         // A copy that waited for its parent's thread would wait for ever.
         alarm(10);
         bool ran = false;
-        on_thread(kSmall, [&] { (void)runner.run(whole([&] { ran = true; })); });
+        on_thread(kSmall, [&] { (void)run(runner, whole([&] { ran = true; })); });
         _exit(ran ? 0 : 1);
     };
     EXPECT_EXIT(works_in_the_copy(), testing::ExitedWithCode(0), "");
-    on_thread(kSmall, [&] { EXPECT_FALSE(runner.run(whole([] {}))); });
+    on_thread(kSmall, [&] { EXPECT_FALSE(run(runner, whole([] {}))); });
 }
 
 #if !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
@@ -326,7 +370,7 @@ TEST(DeepStack, ACallerWithoutRoomIsToldWhyWhenNoThreadCanBeHad) {
         setrlimit(RLIMIT_AS, &limit);
         bool ran = false;
         std::error_code refused;
-        on_thread(kSmall, [&] { refused = runner.run(whole([&] { ran = true; })); });
+        on_thread(kSmall, [&] { refused = run(runner, whole([&] { ran = true; })); });
         std::exit(refused == std::errc::resource_unavailable_try_again && !ran ? 0 : 1);
     };
     EXPECT_EXIT(refused_without_a_thread(), testing::ExitedWithCode(0), "");
@@ -351,12 +395,13 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
 
             [[gnu::noinline]] void work() {
                 pthread_setcanceltype(cancel_type, nullptr);
-                (void)runner.run(whole([&] {
-                    working = true;
-                    // Cancellation points on the way, on whichever thread this is.
-                    for (int i = 0; i < 50; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    finished = true;
-                }));
+                (void)run(runner, whole([&] {
+                              working = true;
+                              // Cancellation points on the way, on whichever thread this is.
+                              for (int i = 0; i < 50; ++i)
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              finished = true;
+                          }));
                 returned = true;
             }
         } shared{runner, cancel_type};

@@ -1,15 +1,18 @@
 // Texts that are very deep or very long.
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <new>
 
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
 #include "base/util_string.h"
+#include "frontend/murvo_parse.h"
 #include "support/stack_thread.h"
 #include "vm/machine.h"
 
@@ -28,6 +31,17 @@ constexpr size_t kHundredLevels = 5 << 20;
 
 void on_small_stack(const std::function<void()>& work, size_t stack_bytes = kStackBytes) {
     ASSERT_TRUE(on_stack_of(stack_bytes, work));
+}
+
+/// The text of `count` pieces, each made by `piece` from its index.
+std::string pieces(int count, const std::function<std::string(int)>& piece) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += piece(i);
+    return all;
+}
+
+std::string repeated(int count, const std::string& piece) {
+    return pieces(count, [&](int) { return piece; });
 }
 
 /// `before` and `after` are repeated around `core`. In them "@" stands for the count, and "^" for the next.
@@ -137,6 +151,93 @@ TEST(Limits, EveryShapeOfNestingFitsTheCallersStackAsFarAsItIsCompiledThere) {
         kHundredLevels);
 }
 
+/// Whether a parse that may go `levels` deep gives up for want of levels.
+bool nests_deeper_than(const std::string& text, int levels) {
+    try {
+        (void)murvo_parse("t", text, levels);
+        return false;
+    } catch (const NestsDeeper&) {
+        return true;
+    }
+}
+
+TEST(Limits, TheNestingCountedBeforeAParseIsNeverLessThanTheParseReaches) {
+    // For every way of opening a level, the count is the parse's own.
+    for (const Nesting& shape : kShapes) {
+        for (const int count : {1, 2, 7, 60}) {
+            std::vector<int> marks;
+            const std::string text = shape.text(count, marks);
+            const int counted = nesting_at_most(text);
+            EXPECT_FALSE(nests_deeper_than(text, counted)) << shape.opening << count;
+            EXPECT_TRUE(nests_deeper_than(text, counted - 1)) << shape.opening << count;
+        }
+    }
+    // What nests without brackets, or hides brackets from a plain look: each is counted no lower than parsed.
+    const std::string deep = "{{{{{{{{ x; }}}}}}}}";
+    const std::string texts[] = {
+        "int x; if (x) if (x) if (x) x; else if (x) x; else " + deep,
+        "int x; do do do x; while (- - - x); until (x); while (x); while (x) - - - x;",
+        "int x; do if (x) { } else do x; while (x); while (!!!!x);",
+        "int x; x ? x, x ? x : x : x ? - - x : spork ~ { x; } ? x : x ? ! ! x : ~ ~ x;",
+        "int x; x ? x, - - - - x : x;",
+        "int x; if (x) spork ~ { x; } => - - - x;",
+        "int x; if (x) - - - - x;",
+        "int x; [x ? x, x : x, x ? [[[x]]] : - - x, x][0][0][0] + - - - x;",
+        "int x; spork ~ { spork ~ { " + deep + " }; }; x => int y; - - (- - x);",
+        "class A { class B { fun void f() { if (x) { } else { for (;;) while (x) repeat (x) x; } } } }",
+        "int x; new <A.B>[x][x] @=> x; - - new <A.B>[new int[- - x][1]] @=> x;",
+        "int x; x++ - - - x--; <<< <<< <<< - - x >>> >>> >>>; #(%(- x, - x), - - x);",
+        "int x; \"}}}}}\"; \"a\\\"}}}}}\"; // }}}}}\r" + deep,
+        "int x; /* }}}}} \xff" + deep + " // */",
+        "int x; <-- }}}}}\n /* }}}}} */ /*/ }}}}} */ " + deep + " // }\xff" + deep,
+        "int x; \"a\\\\\"; " + deep + " x; \"",
+        "int x; x; \"\n" + deep,
+        "int x; x; \"\\\n" + deep + " \"",
+    };
+    for (const std::string& text : texts)
+        EXPECT_FALSE(nests_deeper_than(text, nesting_at_most(text))) << text;
+    // A ladder and a run of statements are as shallow as their parse.
+    const std::string ladder = "int x; if (x) x++;" + repeated(500, " else if (x) x++;");
+    EXPECT_EQ(nesting_at_most(ladder), 1);
+    EXPECT_EQ(nesting_at_most(repeated(500, "if (x) { x++ - x; } while (x) x-- - x; do { } while (x);")), 1);
+}
+
+/// What a compile of the text takes of the processor from a stack of that size.
+std::clock_t compile_time(Machine& machine, const std::string& text, size_t stack_bytes) {
+    std::clock_t taken = 0;
+    on_small_stack(
+        [&] {
+            const std::clock_t start = std::clock();
+            EXPECT_TRUE(machine.compiler.go("t", text)) << text.substr(text.size() - 80);
+            taken = std::clock() - start;
+        },
+        stack_bytes);
+    return taken;
+}
+
+TEST(Limits, ALongTextThatNestsDeepAtItsEndIsParsedOnce) {
+    // Its nesting has no brackets. A parse on the small stack that gave up at the end would double the cost.
+    const std::string flat = pieces(100000, [](int i) { return format("// line %d of a long text\n", i); });
+    Machine machine;
+    // On one processor, whose caches hold the text for every thread.
+    cpu_set_t all, one;
+    sched_getaffinity(0, sizeof(all), &all);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof(one), &one);
+    for (const std::string& nesting : {repeated(30, "- ") + "1;", repeated(30, "if (1) ") + "1;"}) {
+        const std::string text = flat + nesting;
+        // The least of each, taken in turns.
+        std::clock_t small = std::numeric_limits<std::clock_t>::max(), roomy = small;
+        for (int round = 0; round < 5; ++round) {
+            small = std::min(small, compile_time(machine, text, kStackBytes));
+            roomy = std::min(roomy, compile_time(machine, text, 8 << 20));
+        }
+        EXPECT_LT(small, 1.4 * roomy) << nesting;
+    }
+    sched_setaffinity(0, sizeof(all), &all);
+}
+
 TEST(Limits, AClassHasAtMostAsManyAncestorsAsTheLimit) {
     const Shape lineage{"class C^ extends C@{;} C^ c^;", ""};
     Machine machine;
@@ -159,17 +260,6 @@ TEST(Limits, AQuestionBeforeTheCommitThatFailsRefusesTheTextOnAnyStack) {
     };
     refuse_and_retry("public class Q { }");
     on_small_stack([&] { refuse_and_retry("public class R { }"); });
-}
-
-/// The text of `count` pieces, each made by `piece` from its index.
-std::string pieces(int count, const std::function<std::string(int)>& piece) {
-    std::string all;
-    for (int i = 0; i < count; ++i) all += piece(i);
-    return all;
-}
-
-std::string repeated(int count, const std::string& piece) {
-    return pieces(count, [&](int) { return piece; });
 }
 
 TEST(Limits, ChainsOfAnyLengthCompileOnASmallStackAndRun) {

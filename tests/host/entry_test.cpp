@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -312,6 +313,9 @@ TEST(Entry, ASmallStackCompilesShallowTextsInPlaceAndSaysWhyItCannotCompileTheDe
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     const auto under_a_thread_limit = [] {
         Engine engine;
+        // In a sanitized build, the main thread's compile at the engine's start needed the compiler's thread,
+        // which is ended here.
+        engine.detach();
         const auto parse_score = engine.symbol<int(const char*)>("parse_score");
         std::atomic<bool> limited = false;
         int shallow = -1, deepest = -1;
@@ -376,6 +380,100 @@ TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack
             std::_Exit(result == 0 || engine.printed("]: the calling thread has too little stack") ? 0 : 1);
         };
         EXPECT_EXIT(under_an_address_space_limit(), testing::ExitedWithCode(0), "") << headroom;
+    }
+}
+
+/// Makes each death test's copy a fresh run of this program, until it goes.
+class ThreadsafeDeathTests {
+public:
+    ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    ThreadsafeDeathTests(const ThreadsafeDeathTests&) = delete;
+    ~ThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, style_); }
+
+private:
+    std::string style_ = GTEST_FLAG_GET(death_test_style);
+};
+
+/// Compiles texts of 60, 100 and 1000 levels on the main thread, with one page mapped that far below the
+/// frame, before the first compile or after it. Exits with 0 when all compiled.
+[[noreturn]] void compiles_with_a_page_below_the_main_stack(size_t below, bool before_the_first_compile) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const auto map_page = [&] {
+        void* wanted = reinterpret_cast<void*>((here - below) & ~(page - 1));
+        if (mmap(wanted, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
+                 0) != wanted) {
+            std::_Exit(3);
+        }
+    };
+    if (before_the_first_compile) map_page();
+    // Its start compiles a sleeping shred.
+    Engine engine;
+    if (!before_the_first_compile) map_page();
+    const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+    bool all = true;
+    for (const int levels : {60, 100, 1000})
+        all = parse_score(nested_text(levels, "nested").c_str()) == 0 && all;
+    engine.pull(64);
+    std::_Exit(all && std::ranges::count(engine.lines(), "nested 1") == 3 ? 0 : 1);
+}
+
+TEST(Entry, NoMappingBelowTheMainThreadsStackMakesACompileCrash) {
+    // Each copy is a fresh run of this program, whose stack is laid out under the limit that it starts with.
+    const ThreadsafeDeathTests fresh_copies;
+    rlimit stack{};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &stack), 0);
+    const rlimit before = stack;
+    for (const rlim_t limit : {rlim_t{1} << 20, rlim_t{2} << 20, rlim_t{8} << 20, RLIM_INFINITY}) {
+        if (stack.rlim_max != RLIM_INFINITY && limit > stack.rlim_max) continue;
+        stack.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &stack), 0);
+        for (const size_t below : {size_t{1100} << 10, size_t{1800} << 10, size_t{2600} << 10}) {
+            for (const bool first : {true, false}) {
+                EXPECT_EXIT(compiles_with_a_page_below_the_main_stack(below, first),
+                            testing::ExitedWithCode(0), "")
+                    << "stack limit " << limit << ", page " << below << " below, before the first compile "
+                    << first;
+            }
+        }
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &before), 0);
+}
+
+TEST(Entry, ACompilerThreadThatCannotBeHeldIsRefusedWithALine) {
+    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
+    // A fresh process, whose only memory pools are those of its main thread and of the host's thread.
+    const ThreadsafeDeathTests fresh_copies;
+    for (const size_t headroom : {size_t{2048} << 10, size_t{3000} << 10, size_t{4096} << 10}) {
+        const auto limited_after_a_first_compile = [headroom] {
+            Engine engine;
+            const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+            const std::string deepest = nested_text(1000, "deepest");
+            std::atomic<int> step = 0;
+            int result = -1;
+            // The host's thread compiles a small text, and then, once the host has limited its address space,
+            // the deepest.
+            std::jthread audio([&] {
+                on_host_thread(kSmallStack, [&] {
+                    parse_score("1 => int x;");
+                    step = 1;
+                    while (step != 2) std::this_thread::yield();
+                    result = parse_score(deepest.c_str());
+                });
+            });
+            while (step != 1) std::this_thread::yield();
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = mapped_bytes() + headroom;
+            setrlimit(RLIMIT_AS, &limit);
+            step = 2;
+            audio.join();
+            engine.pull(64);
+            const bool told = engine.printed("]: the calling thread has too little stack for this compile") ||
+                              engine.printed("]: out of memory!");
+            std::_Exit((result == 0 && engine.printed("deepest 1")) || (result == 1 && told) ? 0 : 1);
+        };
+        EXPECT_EXIT(limited_after_a_first_compile(), testing::ExitedWithCode(0), "") << headroom;
     }
 }
 
