@@ -16,34 +16,6 @@ struct Spelling {
     TokenKind kind;
 };
 
-constexpr Spelling kKeywords[] = {
-    {"for", For},
-    {"while", While},
-    {"until", Until},
-    {"repeat", Repeat},
-    {"do", Do},
-    {"if", If},
-    {"else", Else},
-    {"break", Break},
-    {"continue", Continue},
-    {"return", Return},
-    {"function", Function},
-    {"fun", Function},
-    {"public", Public},
-    {"protected", Protected},
-    {"private", Private},
-    {"static", Static},
-    {"pure", Pure},
-    {"class", Class},
-    {"interface", Interface},
-    {"extends", Extends},
-    {"implements", Implements},
-    {"new", New},
-    {"spork", Spork},
-    {"typeof", Typeof},
-    {"const", Reserved},
-};
-
 constexpr Spelling kPunctuation[] = {
     {"$", Dollar},      {"::", ColonColon},  {"?", Question},     {":", Colon},      {"#(", ComplexOpen},
     {"%(", PolarOpen},  {"<<<", PrintOpen},  {">>>", PrintClose}, {"(", ParenOpen},  {")", ParenClose},
@@ -85,6 +57,35 @@ double read_float(std::string_view text) {
 
 bool continues_name(char c) {
     return starts_name(c) || is_digit(c);
+}
+
+TokenKind word_kind(std::string_view word) {
+    const auto is = [&](std::string_view keyword) { return word == keyword; };
+    switch (word.size()) {
+    case 2: return is("do") ? Do : is("if") ? If : Ident;
+    case 3: return is("for") ? For : is("new") ? New : is("fun") ? Function : Ident;
+    case 4: return is("else") ? Else : is("pure") ? Pure : Ident;
+    case 5:
+        return is("while")   ? While
+               : is("until") ? Until
+               : is("class") ? Class
+               : is("spork") ? Spork
+               : is("break") ? Break
+               : is("const") ? Reserved
+                             : Ident;
+    case 6:
+        return is("repeat")   ? Repeat
+               : is("typeof") ? Typeof
+               : is("public") ? Public
+               : is("static") ? Static
+               : is("return") ? Return
+                              : Ident;
+    case 7: return is("private") ? Private : is("extends") ? Extends : Ident;
+    case 8: return is("function") ? Function : is("continue") ? Continue : Ident;
+    case 9: return is("interface") ? Interface : is("protected") ? Protected : Ident;
+    case 10: return is("implements") ? Implements : Ident;
+    default: return Ident;
+    }
 }
 
 Token Lexer::yylex() {
@@ -147,8 +148,7 @@ bool Lexer::skip_blank_or_comment() {
 
 Token Lexer::word() {
     const std::string_view name = take_while(continues_name);
-    const auto keyword = std::ranges::find(kKeywords, name, &Spelling::text);
-    return {.kind = keyword == std::end(kKeywords) ? Ident : keyword->kind, .text = name};
+    return {.kind = word_kind(name), .text = name};
 }
 
 Token Lexer::number() {

@@ -75,36 +75,6 @@ bool continues_word(char c) {
     return class_of(c) == Name || class_of(c) == Digit;
 }
 
-/// The kind of a word: a keyword's, or a name's.
-TokenKind word_kind(std::string_view word) {
-    const auto is = [&](std::string_view keyword) { return word == keyword; };
-    switch (word.size()) {
-    case 2: return is("do") ? Do : is("if") ? If : Ident;
-    case 3: return is("for") ? For : is("new") ? New : is("fun") ? Function : Ident;
-    case 4: return is("else") ? Else : is("pure") ? Pure : Ident;
-    case 5:
-        return is("while")   ? While
-               : is("until") ? Until
-               : is("class") ? Class
-               : is("spork") ? Spork
-               : is("break") ? Break
-               : is("const") ? Reserved
-                             : Ident;
-    case 6:
-        return is("repeat")   ? Repeat
-               : is("typeof") ? Typeof
-               : is("public") ? Public
-               : is("static") ? Static
-               : is("return") ? Return
-                              : Ident;
-    case 7: return is("private") ? Private : is("extends") ? Extends : Ident;
-    case 8: return is("function") ? Function : is("continue") ? Continue : Ident;
-    case 9: return is("interface") ? Interface : is("protected") ? Protected : Ident;
-    case 10: return is("implements") ? Implements : Ident;
-    default: return Ident;
-    }
-}
-
 /// The tokens of a text as the lexer reads them, with only their kind and operator: a quick pass that leaves
 /// the error reporter alone. It skips what the lexer skips, in the same way, so that nothing that the parser
 /// sees is hidden from the count.
