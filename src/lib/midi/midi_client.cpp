@@ -67,11 +67,6 @@ std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) 
 
 }  // namespace
 
-bool jack_comes_first() {
-    const std::vector<RtMidi::Api> apis = usable_apis();
-    return !apis.empty() && apis.front() == RtMidi::UNIX_JACK;
-}
-
 void forget_midi_report() {
     t_report.reset();
 }
