@@ -287,6 +287,34 @@ TEST_F(Ports, AnEngineCallsNothingOfJackUntilAScriptOpensAPortAndThenWatchesTheS
     }
 }
 
+TEST_F(Ports, AnEngineStartsAndLeavesAtOnceWhileItsServerStandsStill) {
+    // The external starts and leaves one at each start and stop of the sound, on the host's main thread.
+    using namespace std::chrono_literals;
+    const MidiKeyboard keys;
+    const MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    const auto standing_still = [&](const std::function<void()>& work) {
+        jack.freeze(true);
+        // What waits for the server is held up for as long as it stands still.
+        std::jthread thaw([&](std::stop_token ending) {
+            const auto deadline = std::chrono::steady_clock::now() + 3s;
+            while (!ending.stop_requested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            jack.freeze(false);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::optional<Engine> playing(std::in_place), starting;
+    ASSERT_TRUE(playing->run(
+        format("MidiIn in; MidiOut out; <<< in.open(%d), out.open(%d) >>>;", keys_number, synth_number)));
+    playing->pull(64);
+    ASSERT_THAT(playing->lines(), ElementsAre("1 1"));
+    EXPECT_LT(standing_still([&] { starting.emplace(); }), 1.0) << "murvomain";
+    EXPECT_LT(standing_still([&] { playing->detach(); }), 1.0) << "all_detach";
+}
+
 /// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
 class LiveCycles {
 public:

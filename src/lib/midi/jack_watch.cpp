@@ -8,6 +8,7 @@
 #include <mutex>
 #include <numeric>
 #include <system_error>
+#include <vector>
 
 namespace murvo {
 namespace {
@@ -64,6 +65,13 @@ thread_local Finding t_finding;
 
 }  // namespace
 
+void abandon(std::initializer_list<std::shared_ptr<void>> things) {
+    static auto& mutex = *new std::mutex;
+    static auto& abandoned = *new std::vector<std::shared_ptr<void>>;
+    const std::scoped_lock lock(mutex);
+    abandoned.insert(abandoned.end(), things);
+}
+
 std::shared_ptr<JackWatch> JackWatch::of_server() {
     const std::scoped_lock lock(current().mutex);
     std::shared_ptr<JackWatch>& watch = current().watch;
@@ -84,8 +92,12 @@ JackWatch::JackWatch() : serial_(++g_watches_made) {
 
 void JackWatch::forget() {
     std::shared_ptr<JackWatch> forgotten;
-    const std::scoped_lock lock(current().mutex);
-    forgotten.swap(current().watch);
+    {
+        const std::scoped_lock lock(current().mutex);
+        forgotten.swap(current().watch);
+    }
+    // Both a start that has not ended and the closing of the client wait for the server.
+    if (forgotten && !forgotten->lost() && !(forgotten->started_ && forgotten->turns())) abandon({forgotten});
 }
 
 void JackWatch::start() {
@@ -138,6 +150,14 @@ bool JackWatch::wait_full_turn() const {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+bool JackWatch::turns() const {
+    const uint64_t count = cycles();
+    if (lost() || count == stood_still_at_) return false;
+    if (sees_cycle_after(count)) return true;
+    stood_still_at_ = count;
+    return false;
 }
 
 bool JackWatch::goes_on_without_caller() const {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -25,7 +26,8 @@ public:
     /// starting when given. It is `lost` when there is none, or when it could not start. After a loss, a
     /// process thread gets no new one.
     static std::shared_ptr<JackWatch> of_server();
-    /// Lets the watch close with its last user, as the process's MIDI does at detach.
+    /// Lets the watch close with its last user, as the process's MIDI does at detach; or keeps it open for
+    /// good where closing it would wait for a server that stands still.
     static void forget();
 
     JackWatch();
@@ -38,6 +40,9 @@ public:
     uint64_t cycles() const { return cycles_; }
     /// False when the server is lost or stands still.
     bool wait_full_turn() const;
+    /// Whether the server runs a cycle within a look from now. Once it has not, it gives false at once until
+    /// it runs one. For what would otherwise wait for the server, such as closing a port or a client.
+    bool turns() const;
 
     /// Whether the server can go on with its cycles while the calling thread waits, once the watch has
     /// started. A server started with `--sync` waits in each cycle for the process thread of every client.
@@ -68,9 +73,15 @@ private:
     /// The server's period, read without the client, which the JACK library may have freed meanwhile.
     jack_nframes_t rate_ = 1;
     std::atomic<jack_nframes_t> frames_ = 0;
+    /// The count at which `turns` last saw no cycle run.
+    mutable std::atomic<uint64_t> stood_still_at_ = UINT64_MAX;
     /// Starts the client, so that no caller waits for it without a bound. Last, as it uses the rest.
     std::jthread starter_;
 };
+
+/// Keeps until the process ends what cannot safely be freed: a client whose closing would wait for a server
+/// that stands still, or whose server is gone, and what its threads use.
+void abandon(std::initializer_list<std::shared_ptr<void>> things);
 
 /// Counts the messages that may still be in the queue of a JACK output. RtMidi spins while that queue is
 /// full, which is for ever when the server does not empty it.
