@@ -564,6 +564,36 @@ private:
     LiveCycles live_;
 };
 
+TEST_P(OrdinaryServers, AScriptOpensPortsAtItsFirstTryOnAServerThatCameBackAndNoneInACycleOfTheOneThatWent) {
+    // After the loss of a server, the JACK library frees every client of it at the first new client that
+    // anything in the process asks for: even a client whose process thread is in the middle of a cycle.
+    Engine engine;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) jack.start();
+        const MidiKeyboard keys;
+        const MidiSynth synth;
+        const int keys_number = keys.number(), synth_number = synth.number();
+        engine.captured().clear();
+        ASSERT_TRUE(engine.run(format(R"(
+            MidiIn in, other; MidiOut out;
+            <<< "opened", in.open(%d), out.open(%d) >>>;
+            <<< "waiting", "" >>>;
+            while (in.good()) {}
+            <<< "gone", other.open(%d), out.good() >>>;)",
+                                      keys_number, synth_number, keys_number)));
+        {
+            // The host connects its audio to the server that runs now.
+            const EngineOnLiveCycles host(engine);
+            ASSERT_TRUE(wait_until([&] { return engine.printed("waiting"); })) << engine.output();
+            const int asked = jack_clients_asked();
+            jack.stop();
+            ASSERT_TRUE(wait_until([&] { return engine.printed("gone"); })) << engine.output();
+            EXPECT_EQ(jack_clients_asked(), asked) << "round " << round;
+        }
+        EXPECT_THAT(engine.lines(), AllOf(Contains("opened 1 1"), Contains("gone 0 0"))) << "round " << round;
+    }
+}
+
 TEST_P(OrdinaryServers, AScriptThatRetriesGetsItsPortsOnceTheServerHasStoodStillDuringAnOpen) {
     // A server stands still while the machine is too busy to run it, here as if stopped. As murvo-host does,
     // the engine starts on another thread before its blocks are computed in the server's cycles.

@@ -2,11 +2,16 @@
 
 #include <jack/jack.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
 #include <mutex>
 #include <numeric>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -63,6 +68,27 @@ struct Finding {
 
 thread_local Finding t_finding;
 
+int64_t boot_time_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec * int64_t{1'000'000'000} + now.tv_nsec;
+}
+
+/// When the calling thread began, in clock ticks since the machine booted, as field 22 of its stat line says.
+std::optional<int64_t> thread_start_ticks() {
+    std::ifstream stat("/proc/thread-self/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // Field 2, the thread's name in brackets, may hold spaces and brackets of its own; no later one does.
+    size_t at = line.rfind(')');
+    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    int64_t ticks = 0;
+    if (at == std::string::npos ||
+        std::from_chars(line.data() + at + 1, line.data() + line.size(), ticks).ec != std::errc())
+        return std::nullopt;
+    return ticks;
+}
+
 }  // namespace
 
 void abandon(std::initializer_list<std::shared_ptr<void>> things) {
@@ -75,10 +101,7 @@ void abandon(std::initializer_list<std::shared_ptr<void>> things) {
 std::shared_ptr<JackWatch> JackWatch::of_server() {
     const std::scoped_lock lock(current().mutex);
     std::shared_ptr<JackWatch>& watch = current().watch;
-    // A process thread of a client of the lost server goes on only until it returns, while its host closes
-    // that client. The first new client would have the JACK library free it under the host's feet.
-    if (watch && watch->lost() && may_be_process_thread()) return watch;
-    if (!watch || watch->lost()) watch = std::make_shared<JackWatch>();
+    if (!watch || (watch->lost() && watch->may_follow())) watch = std::make_shared<JackWatch>();
     return watch;
 }
 
@@ -107,7 +130,11 @@ void JackWatch::start() {
             ++static_cast<JackWatch*>(self)->cycles_;
             return 0;
         };
-        const auto note_loss = [](void* self) { static_cast<JackWatch*>(self)->lost_ = true; };
+        const auto note_loss = [](void* self) {
+            auto& watch = *static_cast<JackWatch*>(self);
+            watch.lost_at_ = boot_time_ns();
+            watch.lost_ = true;
+        };
         const auto note_period = [](jack_nframes_t frames, void* self) {
             static_cast<JackWatch*>(self)->frames_ = frames;
             return 0;
@@ -140,6 +167,18 @@ bool JackWatch::wait_started() const {
 JackWatch::~JackWatch() {
     if (starter_.joinable()) starter_.join();
     if (client_ && !lost()) jack_client_close(client_);
+}
+
+bool JackWatch::may_follow() const {
+    // The JACK library frees every client of a server that has gone at the first new client that anything in
+    // the process makes, even one whose process thread is in the middle of a cycle. JACK starts a process
+    // thread for each client that it activates, so one that began after the loss has a client made since,
+    // and that has had the others freed.
+    if (lost_at_ == 0 || !may_be_process_thread()) return true;
+    const std::optional<int64_t> began = thread_start_ticks();
+    const int64_t tick_ns = 1'000'000'000 / sysconf(_SC_CLK_TCK);
+    // One that began in the tick of the loss counts as older.
+    return began && *began > lost_at_ / tick_ns;
 }
 
 bool JackWatch::wait_full_turn() const {

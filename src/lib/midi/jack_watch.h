@@ -24,7 +24,7 @@ public:
     /// The watch on the server that runs now, shared by all who ask. The first ask starts it, and so does
     /// the first after the server was lost, on a thread of its own that no server waits for; it may still be
     /// starting when given. It is `lost` when there is none, or when it could not start. After a loss, a
-    /// process thread gets no new one.
+    /// process thread that began before it gets no new one.
     static std::shared_ptr<JackWatch> of_server();
     /// Lets the watch close with its last user, as the process's MIDI does at detach; or keeps it open for
     /// good where closing it would wait for a server that stands still.
@@ -63,12 +63,16 @@ private:
     bool wait_started() const;
     /// Whether the watch runs a cycle after its count was `count`, while the caller waits from now.
     bool sees_cycle_after(uint64_t count) const;
+    /// Whether the calling thread may make a new client after this watch saw its server go.
+    bool may_follow() const;
 
     /// Tells this watch from those before it on the same thread.
     const uint64_t serial_;
     jack_client_t* client_ = nullptr;
     std::atomic<bool> started_ = false;
     std::atomic<bool> lost_ = false;
+    /// When the server went, in nanoseconds of CLOCK_BOOTTIME; 0 for a watch that never reached one.
+    std::atomic<int64_t> lost_at_ = 0;
     std::atomic<uint64_t> cycles_ = 0;
     /// The server's period, read without the client, which the JACK library may have freed meanwhile.
     jack_nframes_t rate_ = 1;
