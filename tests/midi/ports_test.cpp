@@ -20,9 +20,17 @@
 #include "support/engine.h"
 #include "support/jack_server.h"
 
-/// The JACK library is built without the thread sanitizer, which so cannot see what guards its queues.
+/// The JACK library is built without the thread sanitizer, which so cannot see what guards its queues. Nor
+/// does it join the threads of a client whose server went, or of one that is kept open until the process ends
+/// because its server stood still when it was to close.
 extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
-    return "race:jack_ringbuffer_\n";
+    return "race:jack_ringbuffer_\nthread:libjack.so\n";
+}
+
+/// When a thread is cancelled, the address sanitizer of GCC 12 writes to the thread's stack before it clears
+/// the marks that the frames unwound by the cancellation left there, and reports itself.
+extern "C" [[gnu::visibility("default")]] const char* __asan_default_suppressions() {
+    return "interceptor_via_fun:__asan::PlatformUnpoisonStacks\n";
 }
 
 namespace murvo::test {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace murvo {
@@ -101,17 +102,18 @@ void abandon(std::initializer_list<std::shared_ptr<void>> things) {
 std::shared_ptr<JackWatch> JackWatch::of_server() {
     const std::scoped_lock lock(current().mutex);
     std::shared_ptr<JackWatch>& watch = current().watch;
-    if (!watch || (watch->lost() && watch->may_follow())) watch = std::make_shared<JackWatch>();
+    if (watch && !(watch->lost() && watch->may_follow())) return watch;
+    watch = std::make_shared<JackWatch>();
+    try {
+        // The thread holds the watch until the start has ended, however long the server takes.
+        std::thread([starting = watch] { starting->start(); }).detach();
+    } catch (const std::system_error&) {
+        watch->lost_ = true;
+    }
     return watch;
 }
 
-JackWatch::JackWatch() : serial_(++g_watches_made) {
-    try {
-        starter_ = std::jthread([this] { start(); });
-    } catch (const std::system_error&) {
-        lost_ = true;
-    }
-}
+JackWatch::JackWatch() : serial_(++g_watches_made) {}
 
 void JackWatch::forget() {
     std::shared_ptr<JackWatch> forgotten;
@@ -165,7 +167,6 @@ bool JackWatch::wait_started() const {
 }
 
 JackWatch::~JackWatch() {
-    if (starter_.joinable()) starter_.join();
     if (client_ && !lost()) jack_client_close(client_);
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 
 namespace murvo {
 
@@ -79,8 +78,6 @@ private:
     std::atomic<jack_nframes_t> frames_ = 0;
     /// The count at which `turns` last saw no cycle run.
     mutable std::atomic<uint64_t> stood_still_at_ = UINT64_MAX;
-    /// Starts the client, so that no caller waits for it without a bound. Last, as it uses the rest.
-    std::jthread starter_;
 };
 
 /// Keeps until the process ends what cannot safely be freed: a client whose closing would wait for a server
