@@ -11,7 +11,6 @@
 #include "host/entry.h"
 #include "host/modules.h"
 #include "lib/console/line_event.h"
-#include "lib/midi/midiio_rtmidi.h"
 
 namespace murvo {
 namespace {
@@ -45,7 +44,6 @@ bool other_threads_leave() {
 void start_engine(const Murvo_VM::Settings& settings) {
     seed_random(std::chrono::system_clock::now().time_since_epoch().count());
     console_input_attach();
-    midi_attach();
 
     g_vm = new Murvo_VM(std::make_unique<BBQ>());
     g_vm->on_kill = all_detach;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -201,10 +202,10 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     ChildProcess program(host({"live.mz", "--vector", "100"}));
     // libjack can deadlock in a client that closes while others open and close, and RtAudio opens and closes
     // one for each look at a device. So the test opens and closes none while murvo-host starts, which opens
-    // one to count the devices, one to look at the server's one device, two to open its stream, and one to
-    // watch the server where MIDI goes through JACK.
+    // one to count the devices, one to look at the server's one device, and two to open its stream. A script
+    // that uses no MIDI makes no client of its own.
     ASSERT_TRUE(program.wait_for_output("sounding")) << program.output();
-    EXPECT_LE(changes.count(JackChanges::kClientOpened), 5);
+    EXPECT_LE(changes.count(JackChanges::kClientOpened), 4);
     const std::string input = jack.wait_for_port("murvo-host:inport 1");
     ASSERT_FALSE(input.empty()) << program.output() << run_program({"jack_lsp"}).output;
     ASSERT_TRUE(wait_until([&] {
@@ -217,6 +218,21 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(), 0) << program.output();
     EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
+TEST_F(MurvoHost, SaysNothingOfJackWhereAKilledServerLeftItsSocket) {
+    // A script that uses no MIDI, rendered as a host without a server would.
+    const JackTurn turn;
+    const RestoreEnvironment server("JACK_DEFAULT_SERVER");
+    const std::string name = "murvo-stale-" + std::to_string(getuid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), true);
+    const std::string alone = run_program(host({"steady.mz", "--out", "out.wav", "--seconds", "0.1"})).output;
+    const StaleServerSocket left(name);
+    for (int take = 0; take < 3; ++take) {
+        const auto result = run_program(host({"steady.mz", "--out", "out.wav", "--seconds", "0.1"}));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, alone);
+    }
 }
 
 /// Other MIDI programs on the server: an output port "test keys:out" and an input port "test synth:input",
@@ -268,8 +284,8 @@ TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
         const int rtmidi_clients = changes.count(JackChanges::kClientOpened, "RtMidi");
         if (synchronous) {
             // Such a server waits for the audio thread, and so for a client that it would make, whether or
-            // not there is a port to open.
-            EXPECT_LT(took.count(), 3.0) << "ten rounds 100 ms apart";
+            // not there is a port to open. The first try waits as long as a client could take to start.
+            EXPECT_LT(took.count(), 4.0) << "two seconds, then ten rounds 100 ms apart";
             EXPECT_EQ(count("round 9 0 0"), 1) << program.output();
             EXPECT_EQ(in_failures, 10);
             EXPECT_EQ(out_failures, 10);

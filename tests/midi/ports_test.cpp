@@ -7,10 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
@@ -18,9 +20,17 @@
 #include "support/engine.h"
 #include "support/jack_server.h"
 
-/// The JACK library is built without the thread sanitizer, which so cannot see what guards its queues.
+/// The JACK library is built without the thread sanitizer, which so cannot see what guards its queues. Nor
+/// does it join the threads of a client whose server went, or of one that is kept open until the process ends
+/// because its server stood still when it was to close.
 extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
-    return "race:jack_ringbuffer_\n";
+    return "race:jack_ringbuffer_\nthread:libjack.so\n";
+}
+
+/// When a thread is cancelled, the address sanitizer of GCC 12 writes to the thread's stack before it clears
+/// the marks that the frames unwound by the cancellation left there, and reports itself.
+extern "C" [[gnu::visibility("default")]] const char* __asan_default_suppressions() {
+    return "interceptor_via_fun:__asan::PlatformUnpoisonStacks\n";
 }
 
 namespace murvo::test {
@@ -259,16 +269,58 @@ TEST_F(Ports, DetachingClosesEveryPortBeforeAnyClient) {
     EXPECT_THAT(closes, MatchesRegex("p{4}c{4,}")) << "two keyboards, two inputs and their clients";
 }
 
-TEST_F(Ports, EachEngineWatchesTheServerFromItsStartUntilItIsLeft) {
-    // A host that plays through JACK may open a port from the server's own thread, which cannot wait for a
-    // new client. A host such as the external leaves one engine and starts a fresh copy at each start.
-    if (!jack_comes_first()) GTEST_SKIP() << "here MIDI goes through ALSA's sequencer";
+TEST_F(Ports, AnEngineCallsNothingOfJackUntilAScriptOpensAPortAndThenWatchesTheServerUntilItIsLeft) {
+    // The external makes an engine for every object and at every start, and most scripts use no MIDI.
+    const MidiSynth synth;
+    const int synth_number = synth.number();
     changes.emplace();
-    for (int copy = 0; copy < 3; ++copy) {
-        const Engine engine;
-        EXPECT_EQ(changes->count(JackChanges::kClientOpened, "Murvo MIDI watch"), copy + 1);
+    const int asked = jack_clients_asked();
+    std::vector<std::unique_ptr<Engine>> engines;
+    for (int copy = 0; copy < 64; ++copy) {
+        engines.push_back(std::make_unique<Engine>());
+        ASSERT_TRUE(engines.back()->run("SinOsc sine => dac; 1::second => now;"));
+        engines.back()->pull(64);
     }
-    EXPECT_EQ(changes->count(JackChanges::kClientClosed, "Murvo MIDI watch"), 3);
+    EXPECT_EQ(jack_clients_asked(), asked);
+    EXPECT_EQ(changes->count(JackChanges::kClientOpened), 0);
+    for (int copy = 0; copy < 3; ++copy) {
+        Engine& engine = *engines[copy];
+        engine.captured().clear();
+        ASSERT_TRUE(engine.run(format("MidiOut out; <<< out.open(%d) >>>;", synth_number)));
+        engine.pull(64);
+        EXPECT_THAT(engine.lines(), ElementsAre("1 :(int)"));
+        EXPECT_EQ(changes->count(JackChanges::kClientOpened, "Murvo MIDI watch"), copy + 1);
+        engine.detach();
+        EXPECT_EQ(changes->count(JackChanges::kClientClosed, "Murvo MIDI watch"), copy + 1);
+    }
+}
+
+TEST_F(Ports, AnEngineStartsAndLeavesAtOnceWhileItsServerStandsStill) {
+    // The external starts and leaves one at each start and stop of the sound, on the host's main thread.
+    using namespace std::chrono_literals;
+    const MidiKeyboard keys;
+    const MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    const auto standing_still = [&](const std::function<void()>& work) {
+        jack.freeze(true);
+        // What waits for the server is held up for as long as it stands still.
+        std::jthread thaw([&](std::stop_token ending) {
+            const auto deadline = std::chrono::steady_clock::now() + 3s;
+            while (!ending.stop_requested() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            jack.freeze(false);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::optional<Engine> playing(std::in_place), starting;
+    ASSERT_TRUE(playing->run(
+        format("MidiIn in; MidiOut out; <<< in.open(%d), out.open(%d) >>>;", keys_number, synth_number)));
+    playing->pull(64);
+    ASSERT_THAT(playing->lines(), ElementsAre("1 1"));
+    EXPECT_LT(standing_still([&] { starting.emplace(); }), 1.0) << "murvomain";
+    EXPECT_LT(standing_still([&] { playing->detach(); }), 1.0) << "all_detach";
 }
 
 /// The audio thread of a host that plays live on JACK: each cycle of the server runs one step in it.
@@ -287,7 +339,9 @@ public:
     bool wait() const {
         return wait_until([&] { return done_.load(); });
     }
-    std::chrono::duration<double> longest_step() const { return longest_; }
+    std::chrono::duration<double> first_step() const { return first_; }
+    std::chrono::duration<double> longest_step() const { return std::max(first_, longest_later_); }
+    std::chrono::duration<double> longest_later_step() const { return longest_later_; }
 
 private:
     static int cycle(jack_nframes_t, void* self) {
@@ -295,14 +349,19 @@ private:
         if (live.done_) return 0;
         const auto start = std::chrono::steady_clock::now();
         const bool more = live.step_();
-        live.longest_ =
-            std::max(live.longest_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (live.steps_++ == 0) {
+            live.first_ = took;
+        } else {
+            live.longest_later_ = std::max(live.longest_later_, took);
+        }
         live.done_ = !more;
         return 0;
     }
 
     std::function<bool()> step_;
-    std::chrono::duration<double> longest_{};
+    int steps_ = 0;
+    std::chrono::duration<double> first_{}, longest_later_{};
     std::atomic<bool> done_ = false;
     jack_client_t* client_;
 };
@@ -374,7 +433,9 @@ TEST_P(LivePorts, AFirstOpenInACycleWorksOnAnOrdinaryServerAndFailsAtOnceOnASync
         });
         ASSERT_TRUE(live.wait());
         if (synchronous()) {
-            EXPECT_LT(live.longest_step().count(), 0.1);
+            // The first waits as long as a client could take to start, and finds that none can.
+            EXPECT_LT(live.first_step().count(), 2.5);
+            EXPECT_LT(live.longest_later_step().count(), 0.1);
         }
     }
     const auto reports = [&](const std::string& line) {
@@ -493,6 +554,95 @@ TEST_P(OrdinaryServers, OneThatStandsStillDuringAFirstOpenInACycleLetsEveryLater
         if (stall < 50ms) {
             EXPECT_TRUE(opened_while_still) << "a short stall costs a first open nothing";
         }
+    }
+}
+
+/// An engine copy whose blocks a host computes in the cycles of a JACK server, as murvo-host does.
+class EngineOnLiveCycles {
+public:
+    /// Each cycle computes its own length of sound, and first runs `before`, if given.
+    explicit EngineOnLiveCycles(Engine& engine, std::function<void()> before = {})
+        : live_([&engine, before = std::move(before)] {
+              if (before) before();
+              engine.pull(256);
+              return true;
+          }) {}
+
+private:
+    LiveCycles live_;
+};
+
+TEST_P(OrdinaryServers, AScriptOpensPortsAtItsFirstTryOnAServerThatCameBackAndNoneInACycleOfTheOneThatWent) {
+    // After the loss of a server, the JACK library frees every client of it at the first new client that
+    // anything in the process asks for: even a client whose process thread is in the middle of a cycle.
+    Engine engine;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) jack.start();
+        const MidiKeyboard keys;
+        const MidiSynth synth;
+        const int keys_number = keys.number(), synth_number = synth.number();
+        engine.captured().clear();
+        ASSERT_TRUE(engine.run(format(R"(
+            MidiIn in, other; MidiOut out;
+            <<< "opened", in.open(%d), out.open(%d) >>>;
+            <<< "waiting", "" >>>;
+            while (in.good()) {}
+            <<< "gone", other.open(%d), out.good() >>>;)",
+                                      keys_number, synth_number, keys_number)));
+        {
+            // The host connects its audio to the server that runs now.
+            const EngineOnLiveCycles host(engine);
+            ASSERT_TRUE(wait_until([&] { return engine.printed("waiting"); })) << engine.output();
+            const int asked = jack_clients_asked();
+            jack.stop();
+            ASSERT_TRUE(wait_until([&] { return engine.printed("gone"); })) << engine.output();
+            EXPECT_EQ(jack_clients_asked(), asked) << "round " << round;
+        }
+        EXPECT_THAT(engine.lines(), AllOf(Contains("opened 1 1"), Contains("gone 0 0"))) << "round " << round;
+    }
+}
+
+TEST_P(OrdinaryServers, AScriptThatRetriesGetsItsPortsOnceTheServerHasStoodStillDuringAnOpen) {
+    // A server stands still while the machine is too busy to run it, here as if stopped. As murvo-host does,
+    // the engine starts on another thread before its blocks are computed in the server's cycles.
+    using namespace std::chrono_literals;
+    const MidiKeyboard keys;
+    const MidiSynth synth;
+    const int keys_number = keys.number(), synth_number = synth.number();
+    struct Stall {
+        std::chrono::milliseconds length;
+        /// Whether it comes during the script's first open, or during a later one that needs a client.
+        bool first;
+    };
+    for (const Stall stall : {Stall{100ms, true}, Stall{500ms, true}, Stall{2s, true}, Stall{500ms, false}}) {
+        const std::string name = std::to_string(stall.length.count()) + " ms during the " +
+                                 (stall.first ? "first open" : "second");
+        Engine engine;
+        ASSERT_TRUE(engine.run(format(R"(
+            MidiIn in; MidiOut out; in.printerr(0); out.printerr(0);
+            if (%d) { while (!in.open(%d)) 1::ms => now; <<< "first", "" >>>; 1::samp => now; }
+            while (!in.good() || !out.good()) {
+                if (!in.good()) in.open(%d);
+                if (!out.good()) out.open(%d);
+                10::ms => now;
+            }
+            <<< "both", "" >>>;)",
+                                      !stall.first, keys_number, keys_number, synth_number)));
+        std::atomic<bool> stood_still = false;
+        {
+            const EngineOnLiveCycles host(engine, [&] {
+                if (stood_still || !(stall.first || engine.printed("first"))) return;
+                jack.freeze(true);
+                stood_still = true;
+            });
+            ASSERT_TRUE(wait_until([&] { return stood_still.load(); })) << name;
+            std::this_thread::sleep_for(stall.length);
+            jack.freeze(false);
+            const auto went_on = std::chrono::steady_clock::now();
+            while (!engine.printed("both") && std::chrono::steady_clock::now() < went_on + 5s)
+                std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(engine.printed("both")) << name << "\n" << engine.output();
     }
 }
 

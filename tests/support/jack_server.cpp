@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,8 +41,8 @@ bool is_server_socket(const fs::directory_entry& entry) {
     return name.starts_with("jack_") && name.ends_with(ending) && entry.is_socket();
 }
 
-fs::path server_socket() {
-    return kSharedMemory / ("jack_" + server_name() + "_" + std::to_string(getuid()) + "_0");
+fs::path server_socket(const std::string& server = server_name()) {
+    return kSharedMemory / ("jack_" + server + "_" + std::to_string(getuid()) + "_0");
 }
 
 /// A server that crashed can leave its metadata store half made. While no server of the user runs, nothing
@@ -68,6 +70,8 @@ constexpr char kMarker[] = "murvo-test-marker";
 /// How many `WithoutJack` live in this process, and how long the latest makes an open take, in ms.
 std::atomic<int> jack_absences = 0;
 std::atomic<int64_t> jack_answer_time = 0;
+
+std::atomic<int> jack_asks = 0;
 
 }  // namespace
 
@@ -167,6 +171,25 @@ void JackChanges::note(Change change, const char* client) {
     }
 }
 
+StaleServerSocket::StaleServerSocket(const std::string& server) : path_(server_socket(server)) {
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    // Bound and closed without listening, it refuses every connection, as a dead server's does.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(socket);
+    if (!bound) throw std::runtime_error("cannot leave a socket at " + path_);
+}
+
+StaleServerSocket::~StaleServerSocket() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+}
+
+int jack_clients_asked() {
+    return murvo::test::jack_asks;
+}
+
 WithoutJack::WithoutJack(std::chrono::milliseconds answer_after) {
     jack_answer_time = answer_after.count();
     ++jack_absences;
@@ -185,6 +208,7 @@ extern "C" __attribute__((visibility("default"))) jack_client_t* jack_client_ope
                                                                                   ...) {
     using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
     static const auto jack_own = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "jack_client_open"));
+    ++murvo::test::jack_asks;
     if (murvo::test::jack_absences > 0 || !jack_own) {
         try {
             // A cancellation point.

@@ -110,6 +110,20 @@ private:
     std::vector<Seen> seen_;
 };
 
+/// The socket that a server of this name left when it was killed: a client finds it, and no server behind it.
+class StaleServerSocket {
+public:
+    explicit StaleServerSocket(const std::string& server);
+    StaleServerSocket(const StaleServerSocket&) = delete;
+    ~StaleServerSocket();
+
+private:
+    std::string path_;
+};
+
+/// How many clients anything in this process has asked the JACK library for.
+int jack_clients_asked();
+
 /// While it lives, this process finds no JACK server, as on a machine where none runs, and opens no client:
 /// `jack_client_open` fails without touching JACK's shared memory. Elsewhere it is JACK's own.
 class WithoutJack {

@@ -2,15 +2,19 @@
 
 #include <jack/jack.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
+#include <charconv>
+#include <fstream>
 #include <mutex>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace murvo {
 namespace {
@@ -19,19 +23,19 @@ using namespace std::chrono_literals;
 
 constexpr auto kLongestTurn = 1s;
 
-/// How long a caller that the server may be waiting for waits for a new watch to start. On an ordinary
-/// server whose cycle waits for the caller, a client takes about four periods to open and activate, 90 ms at
-/// 1024 frames of 48 kHz. A server started with `--sync` can start none before the caller returns, so there
-/// the first open of the process costs this long.
-constexpr auto kStartPatience = 200ms;
+/// How long a caller waits for a new watch to start. A server without real-time scheduling takes about a
+/// second to open and activate a client while a process thread holds its cycle up; one with it, four
+/// periods. A server started with `--sync` can start none before such a thread returns, so there its first
+/// open costs this long.
+constexpr auto kStartPatience = 2s;
 
-/// How often the start of a new cycle is looked for.
+/// How long a look waits for a cycle at least, and in periods. A server that stands still for longer fails
+/// only the calls that look meanwhile.
+constexpr auto kShortestLook = 50ms;
+constexpr int kLookPeriods = 2;
+
+/// How often the count of cycles is looked at.
 constexpr auto kCycleLook = 250us;
-
-/// How long a process thread looks at first for a cycle that does not come. A server that stands still for
-/// a moment, say while the machine is busy, goes on within this. One started with `--sync` does not while
-/// the caller waits, and so a first open there costs this long.
-constexpr auto kFirstLook = 50ms;
 
 /// RtMidi's queue has 16 KB, and a message takes its three bytes and four for their number.
 constexpr int kQueuedMessages = 2300;
@@ -65,52 +69,60 @@ struct Finding {
 
 thread_local Finding t_finding;
 
-/// Whether the server that a new client would reach runs, asked without the JACK library, which would
-/// report on standard error each time it finds none. A server listens on a socket named after it and its
-/// user.
-bool server_listens() {
-    const char* name = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string server = name && *name ? name : "default";
-    std::error_code ignored;
-    return std::filesystem::is_socket("/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0",
-                                      ignored);
+int64_t boot_time_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec * int64_t{1'000'000'000} + now.tv_nsec;
+}
+
+/// When the calling thread began, in clock ticks since the machine booted, as field 22 of its stat line says.
+std::optional<int64_t> thread_start_ticks() {
+    std::ifstream stat("/proc/thread-self/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // Field 2, the thread's name in brackets, may hold spaces and brackets of its own; no later one does.
+    size_t at = line.rfind(')');
+    for (int field = 2; field < 22 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    int64_t ticks = 0;
+    if (at == std::string::npos ||
+        std::from_chars(line.data() + at + 1, line.data() + line.size(), ticks).ec != std::errc())
+        return std::nullopt;
+    return ticks;
 }
 
 }  // namespace
 
+void abandon(std::initializer_list<std::shared_ptr<void>> things) {
+    static auto& mutex = *new std::mutex;
+    static auto& abandoned = *new std::vector<std::shared_ptr<void>>;
+    const std::scoped_lock lock(mutex);
+    abandoned.insert(abandoned.end(), things);
+}
+
 std::shared_ptr<JackWatch> JackWatch::of_server() {
     const std::scoped_lock lock(current().mutex);
     std::shared_ptr<JackWatch>& watch = current().watch;
-    const bool process_thread = may_be_process_thread();
-    if (watch && !watch->lost()) {
-        // One that started for a process thread finishes once that thread has returned to its server.
-        if (!process_thread) watch->wait_started(std::chrono::hours(1));
-        return watch;
-    }
-    // A process thread of a client of the lost server goes on only until it returns, while its host closes
-    // that client. The first new client would have the JACK library free it under the host's feet.
-    if (watch && process_thread) return watch;
+    if (watch && !(watch->lost() && watch->may_follow())) return watch;
     watch = std::make_shared<JackWatch>();
-    if (process_thread) {
-        // The server may not go on until this thread returns, and no client starts before it does.
-        watch->starter_ = std::jthread([started = watch.get()] { started->start(); });
-        watch->wait_started(kStartPatience);
-    } else {
-        watch->start();
+    try {
+        // The thread holds the watch until the start has ended, however long the server takes.
+        std::thread([starting = watch] { starting->start(); }).detach();
+    } catch (const std::system_error&) {
+        watch->lost_ = true;
     }
     return watch;
 }
 
 JackWatch::JackWatch() : serial_(++g_watches_made) {}
 
-void JackWatch::start_ahead() {
-    if (!may_be_process_thread() && server_listens()) of_server();
-}
-
 void JackWatch::forget() {
     std::shared_ptr<JackWatch> forgotten;
-    const std::scoped_lock lock(current().mutex);
-    forgotten.swap(current().watch);
+    {
+        const std::scoped_lock lock(current().mutex);
+        forgotten.swap(current().watch);
+    }
+    // Both a start that has not ended and the closing of the client wait for the server.
+    if (forgotten && !forgotten->lost() && !(forgotten->started_ && forgotten->turns())) abandon({forgotten});
 }
 
 void JackWatch::start() {
@@ -120,8 +132,19 @@ void JackWatch::start() {
             ++static_cast<JackWatch*>(self)->cycles_;
             return 0;
         };
-        const auto note_loss = [](void* self) { static_cast<JackWatch*>(self)->lost_ = true; };
+        const auto note_loss = [](void* self) {
+            auto& watch = *static_cast<JackWatch*>(self);
+            watch.lost_at_ = boot_time_ns();
+            watch.lost_ = true;
+        };
+        const auto note_period = [](jack_nframes_t frames, void* self) {
+            static_cast<JackWatch*>(self)->frames_ = frames;
+            return 0;
+        };
+        rate_ = std::max<jack_nframes_t>(jack_get_sample_rate(client_), 1);
+        frames_ = jack_get_buffer_size(client_);
         jack_set_process_callback(client_, count_cycle, this);
+        jack_set_buffer_size_callback(client_, note_period, this);
         jack_on_shutdown(client_, note_loss, this);
         if (jack_activate(client_) == 0) {
             started_ = true;
@@ -134,8 +157,8 @@ void JackWatch::start() {
     lost_ = true;
 }
 
-bool JackWatch::wait_started(std::chrono::steady_clock::duration patience) const {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+bool JackWatch::wait_started() const {
+    const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
     while (!started_ && !lost()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(1ms);
@@ -144,8 +167,19 @@ bool JackWatch::wait_started(std::chrono::steady_clock::duration patience) const
 }
 
 JackWatch::~JackWatch() {
-    if (starter_.joinable()) starter_.join();
     if (client_ && !lost()) jack_client_close(client_);
+}
+
+bool JackWatch::may_follow() const {
+    // The JACK library frees every client of a server that has gone at the first new client that anything in
+    // the process makes, even one whose process thread is in the middle of a cycle. JACK starts a process
+    // thread for each client that it activates, so one that began after the loss has a client made since,
+    // and that has had the others freed.
+    if (lost_at_ == 0 || !may_be_process_thread()) return true;
+    const std::optional<int64_t> began = thread_start_ticks();
+    const int64_t tick_ns = 1'000'000'000 / sysconf(_SC_CLK_TCK);
+    // One that began in the tick of the loss counts as older.
+    return began && *began > lost_at_ / tick_ns;
 }
 
 bool JackWatch::wait_full_turn() const {
@@ -158,10 +192,17 @@ bool JackWatch::wait_full_turn() const {
     return true;
 }
 
+bool JackWatch::turns() const {
+    const uint64_t count = cycles();
+    if (lost() || count == stood_still_at_) return false;
+    if (sees_cycle_after(count)) return true;
+    stood_still_at_ = count;
+    return false;
+}
+
 bool JackWatch::goes_on_without_caller() const {
     if (lost()) return false;
-    if (!may_be_process_thread()) return true;
-    if (!started_) return false;
+    if (!may_be_process_thread()) return wait_started();
     Finding& finding = t_finding;
     if (finding.watch != serial_) finding = {.watch = serial_};
     switch (finding.seen) {
@@ -173,32 +214,27 @@ bool JackWatch::goes_on_without_caller() const {
         break;
     case Finding::kNothing: break;
     }
-    const bool first_look = finding.seen == Finding::kNothing;
-    const std::optional<bool> went_on = sees_next_cycle(first_look ? kFirstLook : 0ms);
-    if (!went_on) return false;
-    if (*went_on) {
+    if (sees_cycle_after(cycles())) {
         finding.seen = Finding::kGoesOn;
-    } else if (first_look) {
+    } else if (finding.seen == Finding::kNothing) {
         finding = {.watch = serial_, .seen = Finding::kStoodStill, .cycle = cycles()};
     } else {
         finding.seen = Finding::kHeldUp;
     }
-    return *went_on;
+    return finding.seen == Finding::kGoesOn;
 }
 
-std::optional<bool> JackWatch::sees_next_cycle(std::chrono::microseconds patience) const {
-    jack_nframes_t frames = 0;
-    jack_time_t began = 0, next = 0;
-    float period = 0;
-    if (jack_get_cycle_times(client_, &frames, &began, &next, &period) != 0) return std::nullopt;
-    // A period after the next cycle was due, it has begun unless the server waits for this thread or stands
-    // still.
-    const jack_time_t deadline = std::max(next + static_cast<jack_time_t>(period),
-                                          jack_get_time() + static_cast<jack_time_t>(patience.count()));
-    for (jack_time_t began_now = began; began_now == began; std::this_thread::sleep_for(kCycleLook)) {
-        if (lost()) return std::nullopt;
-        if (jack_get_time() > deadline) return false;
-        if (jack_get_cycle_times(client_, &frames, &began_now, &next, &period) != 0) return std::nullopt;
+bool JackWatch::sees_cycle_after(uint64_t count) const {
+    // Before the watch has started, its start is the sign: it takes cycles of the server.
+    auto patience = std::chrono::duration_cast<std::chrono::microseconds>(kStartPatience);
+    if (started_) {
+        const std::chrono::microseconds period(uint64_t{1'000'000} * frames_ / rate_);
+        patience = std::max<std::chrono::microseconds>(kShortestLook, kLookPeriods * period);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!started_ || cycles() == count) {
+        if (lost() || std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(kCycleLook);
     }
     return true;
 }

@@ -11,12 +11,6 @@
 namespace murvo {
 namespace {
 
-/// Keeps what cannot safely be freed until the process ends.
-void abandon(std::initializer_list<std::shared_ptr<void>> things) {
-    static auto& abandoned = *new std::vector<std::shared_ptr<void>>;
-    abandoned.insert(abandoned.end(), things);
-}
-
 /// A client whose port has closed, with what its callback and its server's watch use, in the order in which
 /// they are freed from the last.
 struct Retired {
@@ -66,11 +60,6 @@ std::optional<RtMidiError> jack_refusal(const std::shared_ptr<JackWatch>& jack) 
 }
 
 }  // namespace
-
-bool jack_comes_first() {
-    const std::vector<RtMidi::Api> apis = usable_apis();
-    return !apis.empty() && apis.front() == RtMidi::UNIX_JACK;
-}
 
 void forget_midi_report() {
     t_report.reset();
@@ -132,6 +121,8 @@ bool MidiClient<Client>::close_port() {
     if (!jack_) return true;
     // Closing an output waits for a cycle of the server, and so does the turn after it.
     if (!jack_->goes_on_without_caller()) return !client_->isPortOpen();
+    // A server that stands still holds up whatever waits for it, and closing the client would too.
+    if (!jack_->turns()) return false;
     client_->closePort();
     return jack_->wait_full_turn();
 }

@@ -18,9 +18,6 @@ namespace murvo {
 /// this, which comes once no port of the process is left to close.
 void close_retired_midi_clients();
 
-/// Whether a new client tries JACK before any other back end, as where ALSA's sequencer is missing.
-bool jack_comes_first();
-
 /// For `MidiClient::use`: forgets what the library has reported on this thread, and throws the first thing
 /// that it reported since.
 void forget_midi_report();

@@ -186,10 +186,6 @@ std::shared_ptr<MidiOutClient> MidiOutManager::open(int number, bool quiet) {
     return nullptr;
 }
 
-void midi_attach() {
-    if (jack_comes_first()) JackWatch::start_ahead();
-}
-
 void midi_detach() {
     MidiInManager::the_mins.clear();
     MidiInManager::the_bufs.clear();

@@ -94,10 +94,6 @@ public:
     static inline std::vector<std::shared_ptr<MidiOutClient>> the_mouts;
 };
 
-/// Makes ready, on a host thread as the engine starts, what a first open on an audio thread that is a JACK
-/// process thread could not have in time.
-void midi_attach();
-
 /// Lets the last messages out and closes every port. The objects that had one then count as closed.
 void midi_detach();
 
