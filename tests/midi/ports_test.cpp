@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sanitizers.h"
 #include "base/util_string.h"
 #include "host/audio/bbq.h"
 #include "midi/midi_peer.h"
@@ -575,6 +576,11 @@ private:
 TEST_P(OrdinaryServers, AScriptOpensPortsAtItsFirstTryOnAServerThatCameBackAndNoneInACycleOfTheOneThatWent) {
     // After the loss of a server, the JACK library frees every client of it at the first new client that
     // anything in the process asks for: even a client whose process thread is in the middle of a cycle.
+    if (MURVO_THREAD_SANITIZER && GetParam() == JackServer::kRealTime) {
+        GTEST_SKIP()
+            << "the JACK library's real-time threads report the loss through a buffer whose guards the "
+               "thread sanitizer cannot see";
+    }
     Engine engine;
     for (int round = 0; round < 3; ++round) {
         if (round > 0) jack.start();
