@@ -302,15 +302,17 @@ TEST(DeepStack, EachCallerNiceOrNotHasItsWorkRunAtItsOwnNiceWithoutTheRightToLow
         if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
         const int nice = getpriority(PRIO_PROCESS, 0);
         DeepStack runner(kNeed);
-        std::vector<int> seen;
+        std::vector<int> callers, seen;
         const auto at_nice = [&](int caller) {
             on_thread(kSmall, [&] {
+                // A run under `nice` may leave less than 10 above it.
                 setpriority(PRIO_PROCESS, 0, caller);
+                callers.push_back(getpriority(PRIO_PROCESS, 0));
                 EXPECT_FALSE(run(runner, whole([&] { seen.push_back(getpriority(PRIO_PROCESS, 0)); })));
             });
         };
         for (const int caller : {nice + 10, nice, nice + 5, nice + 10, nice}) at_nice(caller);
-        std::_Exit(seen == std::vector{nice + 10, nice, nice + 5, nice + 10, nice} ? 0 : 1);
+        std::_Exit(callers.front() != nice && seen == callers ? 0 : 1);
     };
     EXPECT_EXIT(as_nobody(), testing::ExitedWithCode(0), "");
 }
