@@ -29,10 +29,10 @@ constexpr auto kLongestTurn = 1s;
 /// open costs this long.
 constexpr auto kStartPatience = 2s;
 
-/// How long a look waits for a cycle at least, and in periods. A server that stands still for longer fails
-/// only the calls that look meanwhile.
+/// How long a look waits for the cycles that it needs at least, and in periods. A server that stands still
+/// for longer fails only the calls that look meanwhile.
 constexpr auto kShortestLook = 50ms;
-constexpr int kLookPeriods = 2;
+constexpr int kLookPeriods = 3;
 
 /// How often the count of cycles is looked at.
 constexpr auto kCycleLook = 250us;
@@ -232,7 +232,9 @@ bool JackWatch::sees_cycle_after(uint64_t count) const {
         patience = std::max<std::chrono::microseconds>(kShortestLook, kLookPeriods * period);
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!started_ || cycles() == count) {
+    // A cycle that the server began before it stood still can still reach the watch; only the one after it
+    // tells that the server goes on.
+    while (!started_ || cycles() < count + 2) {
         if (lost() || std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(kCycleLook);
     }

@@ -60,7 +60,8 @@ private:
     /// Opens and activates the client. Sets `started_` or `lost_`.
     void start();
     bool wait_started() const;
-    /// Whether the watch runs a cycle after its count was `count`, while the caller waits from now.
+    /// Whether the server begins a cycle after the watch's count was `count`, while the caller waits from
+    /// now.
     bool sees_cycle_after(uint64_t count) const;
     /// Whether the calling thread may make a new client after this watch saw its server go.
     bool may_follow() const;
