@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/util_string.h"
@@ -27,8 +28,15 @@ thread_local std::string g_file_name;
 /// Position of the character before each line's first.
 thread_local std::vector<int> g_line_starts;
 
+/// Where the calling thread's output is held; null when it is written at once.
+thread_local std::vector<HeldOutput::Piece>* t_held = nullptr;
+
 /// One write for each line: the stream's own lock keeps it whole among threads.
 void write(FILE* stream, std::string_view text) {
+    if (t_held) {
+        t_held->push_back({stream, std::string(text)});
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
@@ -100,6 +108,19 @@ void EM_error(int position, const char* pattern, ...) {
 void EM_error3(const char* pattern, ...) {
     FORMAT_VALUES(message, pattern);
     report(message);
+}
+
+HeldOutput::HeldOutput() : outer_(std::exchange(t_held, &pieces_)) {}
+
+HeldOutput::~HeldOutput() {
+    t_held = outer_;
+}
+
+void HeldOutput::show() {
+    t_held = outer_;
+    for (const Piece& piece : pieces_) write(piece.stream, piece.text);
+    pieces_.clear();
+    t_held = &pieces_;
 }
 
 const char* EM_lasterror() {

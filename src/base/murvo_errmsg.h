@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,27 @@ struct LogIndent {
 [[gnu::format(printf, 1, 2)]] void EM_error3(const char* pattern, ...);
 /// The last of the above, cut to 1023 characters.
 const char* EM_lasterror();
+
+/// Keeps what the calling thread writes from here on, until `show` writes it out in its order; what has not
+/// been shown when it goes is dropped. For work that may be cut short and done again elsewhere, so that
+/// nothing of it is written twice.
+class HeldOutput {
+public:
+    HeldOutput();
+    HeldOutput(const HeldOutput&) = delete;
+    ~HeldOutput();
+
+    void show();
+
+    struct Piece {
+        FILE* stream;
+        std::string text;
+    };
+
+private:
+    std::vector<Piece> pieces_;
+    std::vector<Piece>* outer_;
+};
 
 /// Writes to standard error as it stands, without a line end and without becoming the last error.
 [[gnu::format(printf, 1, 2)]] void print_err(const char* pattern, ...);

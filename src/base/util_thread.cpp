@@ -3,7 +3,6 @@
 #include <malloc.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,13 +22,12 @@ namespace murvo {
 /// What a caller and the runner's thread share while the thread does the caller's work. The one that is not
 /// acting waits.
 struct DeepStack::Job {
-    Job(const Work& work, int levels, std::mutex& mutex, std::condition_variable& changed)
-        : work(work), levels(levels), place(EM_save_place()), mutex(mutex), changed(changed) {
+    Job(const Work& work, std::mutex& mutex, std::condition_variable& changed)
+        : work(work), place(EM_save_place()), mutex(mutex), changed(changed) {
         fegetenv(&floating_point);
     }
 
     const Work& work;
-    const int levels;
     EM_Place place;
     /// The caller's rounding and its treatment of tiny numbers, which literals and folded constants follow.
     fenv_t floating_point{};
@@ -39,14 +37,9 @@ struct DeepStack::Job {
     const std::function<bool()>* step = nullptr;
     bool answer = false;
     std::exception_ptr failure;
+    bool out_of_stack = false;
     bool done = false;
 };
-
-int StackNeed::levels_in(size_t room) const {
-    if (room < base_bytes) return -1;
-    if (level_bytes == 0) return most_levels;
-    return static_cast<int>(std::min<size_t>(most_levels, (room - base_bytes) / level_bytes));
-}
 
 namespace {
 
@@ -58,68 +51,30 @@ size_t page_bytes() {
     return bytes;
 }
 
-const char* page_of(const char* address) {
-    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(address) & ~(page_bytes() - 1));
-}
-
-/// Whether every page from `low` up to `high`, both at the start of a page, is mapped. The system tells a
-/// range only whole, so a mapping further below, past a gap, is never taken for part of this one.
-bool is_mapped(const char* low, const char* high) {
-    unsigned char resident[64];
-    // From the lowest page up, where a stack that is short of the range ends it at the first look.
-    for (; low < high; low += sizeof(resident) * page_bytes()) {
-        const size_t length = std::min<size_t>(high - low, sizeof(resident) * page_bytes());
-        if (mincore(const_cast<char*>(low), length, resident) != 0) return false;
-    }
-    return true;
-}
-
-/// The calling thread's own stack, as the C library tells it, found once for each thread.
-class ThreadStack {
+/// Sets the floor of the calling thread's recursive work for as long as it lives.
+class StackFloor {
 public:
-    ThreadStack() {
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-        void* lowest = nullptr;
-        size_t size = 0;
-        const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
-        pthread_attr_destroy(&attributes);
-        if (!known) return;
-        floor_ = static_cast<const char*>(lowest);
-        end_ = floor_ + size;
-        // A stack that grows on demand, as the main thread's does, is mapped only as far as it has grown.
-        mapped_ = is_mapped(page_of(floor_), page_of(floor_) + page_bytes()) ? floor_ : end_;
-    }
-
-    /// Bytes below `here`, a frame of the calling thread, that are known to be mapped on the thread's own
-    /// stack, without asking the system: none when the frame lies elsewhere, as on a fiber or a signal stack.
-    size_t known_room(const char* here) const {
-        return on_it(here) && here > mapped_ ? static_cast<size_t>(here - mapped_) : 0;
-    }
-
-    /// Whether `bytes` below `here`, a frame of the calling thread, lie on the thread's own stack and are
-    /// mapped now. Pages that a stack would have to grow into count as none: nothing below the mapped part
-    /// is touched, so whatever a host has mapped further down stays out of reach.
-    bool holds(const char* here, size_t bytes) {
-        if (!on_it(here) || static_cast<size_t>(here - floor_) < bytes) return false;
-        if (known_room(here) >= bytes) return true;
-        const char* lowest = page_of(here - bytes);
-        // The frame's own page is in use.
-        if (!is_mapped(lowest, std::min(mapped_, page_of(here)))) return false;
-        // A stack never gives back what it has grown.
-        mapped_ = lowest;
-        return true;
-    }
+    explicit StackFloor(const char* floor) : outer_(std::exchange(t_stack_floor, floor)) {}
+    StackFloor(const StackFloor&) = delete;
+    ~StackFloor() { t_stack_floor = outer_; }
 
 private:
-    bool on_it(const char* here) const { return floor_ && here > floor_ && here <= end_; }
-
-    /// The lowest address that the thread may use, and the end; null when the system cannot tell.
-    const char* floor_ = nullptr;
-    const char* end_ = nullptr;
-    /// Known to be mapped from here to the end.
-    const char* mapped_ = nullptr;
+    const char* outer_;
 };
+
+/// What work may call between two levels of its own, and the unwinding of a cut, take below its floor.
+constexpr size_t kBelowFloorBytes = 64 << 10;
+
+/// The floor of the calling thread, a thread of the runner's own, whose stack the system knows exactly.
+const char* own_stack_floor() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return nullptr;
+    void* lowest = nullptr;
+    size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    return known ? static_cast<const char*>(lowest) + kBelowFloorBytes : nullptr;
+}
 
 /// Whether the calling thread, new and before it touches any of the engine's thread-local data, has a memory
 /// pool that is its own or shared. The C library makes one at a thread's first allocation, and where the
@@ -140,13 +95,19 @@ void do_job(DeepStack::Job& job) {
     t_job = &job;
     EM_restore_place(std::move(job.place));
     fesetenv(&job.floating_point);
-    job.work(job.levels);
+    bool out_of_stack = false;
+    try {
+        job.work();
+    } catch (const OutOfStack&) {
+        out_of_stack = true;
+    }
     fesetenv(FE_DFL_ENV);
     t_job = nullptr;
     const std::scoped_lock lock(job.mutex);
     job.place = EM_save_place();
     // The place is the caller's; this thread keeps nothing of it until the next job.
     EM_restore_place({});
+    job.out_of_stack = out_of_stack;
     job.done = true;
     job.changed.notify_all();
 }
@@ -197,28 +158,24 @@ struct DeepStack::Worker {
     cpu_set_t processors{};
 };
 
-DeepStack::DeepStack(StackNeed need) : need_(need) {}
+DeepStack::DeepStack(size_t share_bytes, size_t thread_bytes)
+    : share_bytes_(share_bytes), thread_bytes_(thread_bytes) {}
 
 DeepStack::~DeepStack() {
     stop();
 }
 
-std::error_code DeepStack::run(const Work& work, const std::function<int()>& deepest) {
+std::error_code DeepStack::run(const Work& work) {
     const CancelHold hold;
-    // The work runs from this frame, so the room is counted from here.
-    const auto* here = static_cast<const char*>(__builtin_frame_address(0));
-    thread_local ThreadStack stack;
-    int levels = need_.levels_in(stack.known_room(here));
-    if (levels < need_.most_levels) {
-        // Work that goes deeper than the stack is known to hold runs here only if its deepest level is
-        // mapped.
-        const int deepest_here = std::clamp(deepest(), 0, need_.most_levels);
-        if (deepest_here > levels) {
-            levels =
-                stack.holds(here, need_.bytes(deepest_here)) ? need_.levels_in(stack.known_room(here)) : -1;
-        }
+    try {
+        // The share is counted from this frame, the same for every caller.
+        const StackFloor floor(static_cast<const char*>(__builtin_frame_address(0)) - share_bytes_);
+        HeldOutput output;
+        work();
+        output.show();
+        return {};
+    } catch (const OutOfStack&) {
     }
-    if (levels >= 0 && work(levels)) return {};
     const std::error_code refused = run_on_own_thread(work);
     // A release asked for while this caller held the turn was left to it.
     if (release_asked_) release();
@@ -234,7 +191,7 @@ std::error_code DeepStack::run_on_own_thread(const Work& work) {
         if (const std::error_code refused = start()) return refused;
         follow_caller();
     }
-    Job job(work, need_.most_levels, worker_->mutex, worker_->changed);
+    Job job(work, worker_->mutex, worker_->changed);
     {
         const std::scoped_lock lock(worker_->mutex);
         worker_->job = &job;
@@ -242,7 +199,7 @@ std::error_code DeepStack::run_on_own_thread(const Work& work) {
     }
     wait_for(job);
     EM_restore_place(std::move(job.place));
-    return {};
+    return job.out_of_stack ? std::make_error_code(std::errc::value_too_large) : std::error_code{};
 }
 
 void DeepStack::release() {
@@ -269,7 +226,7 @@ std::error_code DeepStack::start() {
     // The first call that fails tells why.
     int failed = 0;
     const auto succeeds = [&](int result) { return (failed = result) == 0; };
-    (void)(succeeds(pthread_attr_setstacksize(&attributes, need_.bytes(need_.most_levels))) &&
+    (void)(succeeds(pthread_attr_setstacksize(&attributes, thread_bytes_)) &&
            succeeds(pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED)) &&
            succeeds(pthread_attr_setschedpolicy(&attributes, SCHED_OTHER)) &&
            succeeds(pthread_attr_setschedparam(&attributes, &ordinary)) &&
@@ -344,6 +301,7 @@ void* DeepStack::serve(void* data) {
     worker.id = ready ? gettid() : -1;
     worker.changed.notify_all();
     if (!ready) return nullptr;
+    const StackFloor floor(own_stack_floor());
     for (;;) {
         worker.changed.wait(lock, [&] { return worker.stopping || worker.job; });
         if (worker.stopping) return nullptr;

@@ -67,40 +67,41 @@ private:
     int state_ = PTHREAD_CANCEL_ENABLE;
 };
 
-/// What recursive work needs of the stack: a base at any depth, and as much again for each level of nesting,
-/// to a deepest level.
-struct StackNeed {
-    size_t base_bytes = 0;
-    size_t level_bytes = 0;
-    int most_levels = 0;
+/// Thrown at a level of recursive work that a `DeepStack` runs when the stack that the work was given has no
+/// room for one more.
+struct OutOfStack {};
 
-    size_t bytes(int levels) const { return base_bytes + static_cast<size_t>(levels) * level_bytes; }
-    /// The levels that this much stack holds, to the deepest; -1 when it holds not even the base.
-    int levels_in(size_t room) const;
-};
+/// The lowest frame that recursive work on this thread may have; null where no `DeepStack` runs work.
+constinit inline thread_local const char* t_stack_floor = nullptr;
 
-/// Runs recursive work, such as a compile of a text, for callers on any stack. The work is told how deep it
-/// may go. It runs on the caller's own stack when the part of it that is mapped below the caller holds the
-/// deepest level that this work reaches, and otherwise on a thread of the runner's own whose stack holds the
-/// deepest level of any work. Work that finds its input deeper than it was told stops before it has done
-/// anything that shows, and runs again on that thread. The thread is made on first need and kept until the
-/// runner releases it or goes. It blocks all signals, and each caller's work runs there at the caller's
-/// scheduling and nice value, on the caller's processors and in its floating-point environment, with the
-/// caller's error reporting place, as if the caller had done it. Callers cannot be cancelled while their work
-/// runs, as the work reads their memory.
+/// For each level of recursive work: throws `OutOfStack` when this frame lies below the work's floor.
+inline void check_stack() {
+    if (static_cast<const char*>(__builtin_frame_address(0)) < t_stack_floor) throw OutOfStack{};
+}
+
+/// Runs recursive work, such as a compile of a text, for callers on any stack. The work calls `check_stack`
+/// at each level. It runs first on the caller's own stack, with a fixed share of it below the caller's frame,
+/// the same for every caller. Work that reaches the end of that share is cut short, with nothing of it shown:
+/// what it wrote is held until it is done. It runs again on a thread of the runner's own, whose stack is its
+/// limit. The thread is made on first need and kept until the runner releases it or goes. It blocks all
+/// signals, and each caller's work runs there at the caller's scheduling and nice value, on the caller's
+/// processors and in its floating-point environment, with the caller's error reporting place, as if the
+/// caller had done it. Callers cannot be cancelled while their work runs, as the work reads their memory.
 class DeepStack {
 public:
-    /// Work that may nest `levels` deep. False, with nothing done that shows, when its input nests deeper.
-    using Work = std::function<bool(int levels)>;
+    /// Work that must be done whole, or cut short by `OutOfStack` with nothing done that stays.
+    using Work = std::function<void()>;
 
-    explicit DeepStack(StackNeed need);
+    /// `share_bytes` of a caller's stack below its frame are the work's there, and the thread has
+    /// `thread_bytes` of stack.
+    DeepStack(size_t share_bytes, size_t thread_bytes);
     DeepStack(const DeepStack&) = delete;
     ~DeepStack();
 
-    /// Runs `work`, which must not throw, and waits for it. `deepest` tells how deep the work nests at most;
-    /// it is asked only when the caller's stack is not known to hold the deepest level of any work. When the
-    /// work needs the runner's thread and the system gives none, nothing is done, and the result tells why.
-    std::error_code run(const Work& work, const std::function<int()>& deepest);
+    /// Runs `work`, which throws nothing but `OutOfStack`, and waits for it. When the work needs the runner's
+    /// thread and the system gives none, or it runs out of stack even there, nothing is done, and the result
+    /// tells why: `std::errc::value_too_large` for the latter.
+    std::error_code run(const Work& work);
 
     /// Ends the runner's thread: at once when it is idle, or else as soon as the work that it does is done.
     /// A later caller that needs it makes it anew. It may wait for the thread to end, and frees memory, so it
@@ -118,7 +119,8 @@ private:
     bool follow_caller();
     static void* serve(void* worker);
 
-    const StackNeed need_;
+    const size_t share_bytes_;
+    const size_t thread_bytes_;
     /// One caller's work at a time, and the thread's start and end.
     std::mutex turn_;
     std::unique_ptr<Worker> worker_;

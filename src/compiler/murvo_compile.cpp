@@ -1,7 +1,6 @@
 #include "compiler/murvo_compile.h"
 
 #include <exception>
-#include <new>
 
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
@@ -16,13 +15,15 @@
 namespace murvo {
 namespace {
 
-/// The passes recurse over a text's nesting. Measured in an optimised build, a compile at any depth takes up
-/// to 13 KB of stack and each level of nesting up to 0.9 KB more; a sanitized one takes about ten times that.
-/// Each figure here has twice that or more.
+/// The passes recurse over a text's nesting. A compile takes this much of its caller's stack below the frame
+/// of the call, or goes to the compiler's thread, whose stack holds the deepest text of any shape that the
+/// parser accepts: in an optimised build that text takes under 7 MB, in a sanitized one ten times that.
 #if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
-constexpr StackNeed kCompileStack{.base_bytes = 32 << 10, .level_bytes = 2 << 10, .most_levels = kMaxDepth};
+constexpr size_t kCompileShareBytes = 32 << 10;
+constexpr size_t kCompileThreadBytes = 16 << 20;
 #else
-constexpr StackNeed kCompileStack{.base_bytes = 1 << 20, .level_bytes = 32 << 10, .most_levels = kMaxDepth};
+constexpr size_t kCompileShareBytes = 512 << 10;
+constexpr size_t kCompileThreadBytes = 160 << 20;
 #endif
 
 /// Keeps a context loaded. Whatever has not been committed by the end is rolled back, even if an exception
@@ -64,7 +65,7 @@ void drop_statements(std::vector<a_Section_>& sections, te_HowMuch how_much) {
 
 }  // namespace
 
-Murvo_Compiler::Murvo_Compiler() : stack_(kCompileStack) {}
+Murvo_Compiler::Murvo_Compiler() : stack_(kCompileShareBytes, kCompileThreadBytes) {}
 
 Murvo_Compiler::~Murvo_Compiler() {
     shutdown();
@@ -118,31 +119,21 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
     std::function<bool()> asked_there;
     if (may_commit) asked_there = [&] { return on_waiting_thread(may_commit); };
     bool compiled = false, exhausted = false;
-    const auto compile = [&](int levels) {
+    const auto compile = [&] {
         try {
-            compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, levels, asked_there)
-                                            : do_normal(file_name, text, levels, asked_there));
-        } catch (const NestsDeeper&) {
-            return false;
+            compiled = env && (auto_depend_ ? do_auto_depend(file_name, text, asked_there)
+                                            : do_normal(file_name, text, asked_there));
         } catch (const std::exception&) {
             // The passes throw nothing of their own, so this is the library running out of room.
             exhausted = true;
         }
-        return true;
     };
-    // Counted from the tokens, so that a text that nests deeper than the caller's stack holds goes elsewhere
-    // before it is parsed, rather than after a parse that went as deep as it could and gave up.
-    const auto deepest = [&] {
-        try {
-            return nesting_at_most(text);
-        } catch (const std::bad_alloc&) {
-            return kMaxDepth;
-        }
-    };
-    const std::error_code refused = stack_.run(compile, deepest);
+    const std::error_code refused = stack_.run(compile);
     if (!refused && !exhausted) return compiled;
     code_ = nullptr;
-    if (refused) {
+    if (refused == std::errc::value_too_large) {
+        EM_error2(0, "the text nests too deep for the compiler's stack");
+    } else if (refused) {
         EM_error2(0,
                   "the calling thread has too little stack for this compile, and no thread could be started "
                   "for it: %s",
@@ -153,16 +144,16 @@ bool Murvo_Compiler::go(std::string_view file_name, std::string_view text,
     return false;
 }
 
-bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text, int levels,
+bool Murvo_Compiler::do_normal(std::string_view file_name, std::string_view text,
                                const std::function<bool()>& may_commit) {
-    a_Program tree = murvo_parse(file_name, text, levels);
+    a_Program tree = murvo_parse(file_name, text);
     const auto work = [this](Murvo_Context& context) { return run_passes(context, te_do_all); };
     return tree && transact(type_engine_make_context(std::move(tree), file_name), work, may_commit);
 }
 
-bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text, int levels,
+bool Murvo_Compiler::do_auto_depend(std::string_view file_name, std::string_view text,
                                     const std::function<bool()>& may_commit) {
-    a_Program tree = murvo_parse(file_name, text, levels);
+    a_Program tree = murvo_parse(file_name, text);
     const auto work = [this](Murvo_Context& context) {
         if (!do_entire_file(context)) return false;
         code_ = context.code().get();

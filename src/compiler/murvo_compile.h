@@ -61,10 +61,9 @@ public:
 
 private:
     bool load_internal_modules(const Module_Loader& load_modules);
-    /// The parse goes no deeper than `levels`.
-    bool do_normal(std::string_view file_name, std::string_view text, int levels,
+    bool do_normal(std::string_view file_name, std::string_view text,
                    const std::function<bool()>& may_commit);
-    bool do_auto_depend(std::string_view file_name, std::string_view text, int levels,
+    bool do_auto_depend(std::string_view file_name, std::string_view text,
                         const std::function<bool()>& may_commit);
     /// Checks and emits, and keeps the emitted code, null when the emitter refused.
     bool run_passes(Murvo_Context& context, te_HowMuch how_much);

@@ -18,10 +18,10 @@ std::FILE* open_regular_file(const std::string& path) {
 
 }  // namespace
 
-a_Program murvo_parse(std::string_view file_name, std::string_view text, int most_levels) {
+a_Program murvo_parse(std::string_view file_name, std::string_view text) {
     EM_reset(file_name);
     EM_tokPos = 1;
-    Parser parser(text, most_levels);
+    Parser parser(text);
     a_Program program;
     std::optional<Parser::Error> error;
     try {
@@ -29,7 +29,7 @@ a_Program murvo_parse(std::string_view file_name, std::string_view text, int mos
     } catch (const Parser::Error& refusal) {
         error = refusal;
     }
-    // Reported only here, so that a parse that ends with `NestsDeeper` has reported nothing.
+    // Reported only here, so that a parse that runs out of stack has reported nothing.
     for (const int position : parser.illegal_characters()) EM_error(position, "illegal token");
     if (!error) return program;
     EM_error(error->position, "%s", error->message);

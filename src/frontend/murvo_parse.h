@@ -10,18 +10,9 @@
 
 namespace murvo {
 
-/// Ends a parse that may go fewer levels deep than its text nests, before anything has been reported.
-struct NestsDeeper {};
-
 /// The tree, or null after an error line. Error lines name `file_name` from here until the next parse. A
-/// parse that may go less than the deepest nesting that a text may have throws `NestsDeeper` where the text
-/// goes deeper.
-a_Program murvo_parse(std::string_view file_name, std::string_view text, int most_levels = kMaxDepth);
-
-/// The levels of nesting that a parse of the text reaches at most, found from its tokens without parsing it.
-/// It counts more than the parse only where a level may have closed with no sign of it in the tokens, as for
-/// choices in a list before the list ends.
-int nesting_at_most(std::string_view text);
+/// parse that runs out of stack throws `OutOfStack` before it has reported anything.
+a_Program murvo_parse(std::string_view file_name, std::string_view text);
 
 /// Makes error lines name no file.
 void reset_parse();

@@ -20,6 +20,7 @@
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
 #include "base/util_thread.h"
+#include "support/captured_output.h"
 #include "support/forking.h"
 #include "support/process_state.h"
 #include "support/stack_thread.h"
@@ -27,8 +28,10 @@
 namespace murvo::test {
 namespace {
 
-/// Each level of `descend` takes under 3 KB; the thread's stack holds 4 MB in all.
-constexpr StackNeed kNeed{.base_bytes = 1 << 20, .level_bytes = 3 << 10, .most_levels = 1000};
+/// A caller's share of its stack, and the runner's thread's stack, which holds about 1300 levels of
+/// `descend`.
+constexpr size_t kShare = 32 << 10;
+constexpr size_t kThreadBytes = 4 << 20;
 constexpr size_t kSmall = 64 << 10;
 constexpr size_t kRoomy = 8 << 20;
 
@@ -37,95 +40,86 @@ void on_thread(size_t stack_bytes, const std::function<void()>& body, int policy
     ASSERT_TRUE(on_stack_of(stack_bytes, body, policy, priority));
 }
 
-/// Work, and the levels that it nests at most.
-struct Task {
-    DeepStack::Work work;
-    int deepest = 0;
-};
-
-std::error_code run(DeepStack& runner, const Task& task) {
-    return runner.run(task.work, [&] { return task.deepest; });
+std::error_code run(DeepStack& runner, const DeepStack::Work& work) {
+    return runner.run(work);
 }
 
-/// Work that fits at any depth.
-Task whole(std::function<void()> body) {
-    return {[body = std::move(body)](int) { return body(), true; }};
+int descend(int levels);
+
+/// Work that does `body` where the runner's thread does it: its first levels take more than a caller's share.
+DeepStack::Work deep(std::function<void()> body) {
+    return [body = std::move(body)] {
+        descend(20);
+        body();
+    };
 }
 
-/// Recurses `levels` deep, with frames nearly as large as a level may be: a stack with less room than the
-/// runner promised overflows.
+/// The lowest frame of `descend` on this thread.
+thread_local const char* t_lowest = nullptr;
+
+/// Recurses `levels` deep, with frames of nearly 3 KB, and asks for room at each level.
 [[gnu::noinline]] int descend(int levels) {
+    check_stack();
     volatile char frame[(3 << 10) - 256];
     frame[0] = static_cast<char>(levels);
+    t_lowest = std::min(t_lowest, static_cast<const char*>(__builtin_frame_address(0)));
     return levels == 0 ? frame[0] : descend(levels - 1) + frame[0];
 }
 
-/// Work that nests `levels` deep, and notes the threads and depths that it was given.
+/// Work that nests `levels` deep, and notes the threads that tried it.
 struct Nesting {
     explicit Nesting(int levels) : levels(levels) {}
 
     int levels;
-    std::vector<std::pair<pid_t, int>> tries;
+    std::vector<pid_t> tries;
 
-    /// Tells the runner that it nests `deepest` levels, which may be fewer than it does.
-    Task work(int deepest = -1) {
-        const auto nest = [this](int allowed) {
-            tries.emplace_back(gettid(), allowed);
-            if (allowed < levels) return false;
+    DeepStack::Work work() {
+        return [this] {
+            tries.push_back(gettid());
+            print_err("tried\n");
             descend(levels);
-            return true;
         };
-        return {nest, deepest < 0 ? levels : deepest};
     }
 };
 
-TEST(DeepStack, WorkRunsOnTheCallersStackWhereItsDeepestLevelFitsAndElsewhereDeeper) {
-    DeepStack runner(kNeed);
-    on_thread(kRoomy, [&] {
-        // The deepest level of any work fits, so the work's own depth is never asked.
-        Nesting deepest{1000};
-        int asked = 0;
-        EXPECT_FALSE(runner.run(deepest.work().work, [&] { return ++asked, 1000; }));
-        EXPECT_EQ(asked, 0);
-        EXPECT_THAT(deepest.tries, testing::ElementsAre(std::pair(gettid(), 1000)));
-    });
-    // 2 MB hold the base and about 340 levels more, less what is above the caller's frame.
-    on_thread(2 << 20, [&] {
-        pthread_attr_t attributes;
-        pthread_getattr_np(pthread_self(), &attributes);
-        void* lowest = nullptr;
-        size_t size = 0;
-        pthread_attr_getstack(&attributes, &lowest, &size);
-        pthread_attr_destroy(&attributes);
-        const int room =
-            static_cast<const char*>(__builtin_frame_address(0)) - static_cast<const char*>(lowest);
-        const int levels = (room - static_cast<int>(kNeed.base_bytes)) / static_cast<int>(kNeed.level_bytes);
-        Nesting shallow{levels - 40}, deep{levels + 4}, understated{levels + 4};
-        EXPECT_FALSE(run(runner, shallow.work()));
-        EXPECT_FALSE(run(runner, deep.work()));
-        EXPECT_FALSE(run(runner, understated.work(10)));
-        // As deep as the stack holds.
-        ASSERT_EQ(shallow.tries.size(), 1u);
-        EXPECT_EQ(shallow.tries[0].first, gettid());
-        EXPECT_THAT(shallow.tries[0].second, testing::AllOf(testing::Gt(levels - 4), testing::Le(levels)));
-        ASSERT_EQ(deep.tries.size(), 1u);
-        EXPECT_NE(deep.tries[0].first, gettid());
-        EXPECT_EQ(deep.tries[0].second, 1000);
-        // Work that nests deeper than it said stops, and goes to the runner's thread.
-        EXPECT_THAT(understated.tries, testing::ElementsAre(shallow.tries[0], deep.tries[0]));
-    });
+TEST(DeepStack, WorkStaysInTheCallersShareAndGoesToTheThreadOnlyPastIt) {
+    DeepStack runner(kShare, kThreadBytes);
+    // The share is the same for a roomy caller and a small one.
+    for (const size_t caller : {kRoomy, kSmall}) {
+        on_thread(caller, [&] {
+            const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+            t_lowest = here;
+            Nesting shallow{5}, deep{1000}, deeper{2000};
+            {
+                const CapturedOutput output;
+                EXPECT_FALSE(run(runner, shallow.work()));
+                EXPECT_FALSE(run(runner, deep.work()));
+                // What the work wrote before it was cut short is not written again.
+                EXPECT_EQ(output.text(), "tried\ntried\n");
+            }
+            EXPECT_THAT(shallow.tries, testing::ElementsAre(gettid()));
+            ASSERT_EQ(deep.tries.size(), 2u);
+            EXPECT_EQ(deep.tries[0], gettid());
+            EXPECT_NE(deep.tries[1], gettid());
+            // It went no further than one level past its share.
+            EXPECT_GE(t_lowest, here - kShare - (4 << 10));
+            // Work that the thread's stack cannot hold is refused.
+            EXPECT_EQ(run(runner, deeper.work()), std::errc::value_too_large);
+            EXPECT_EQ(deeper.tries.size(), 2u);
+        });
+    }
 }
 
 TEST(DeepStack, SmallStacksShareOneThreadThatTheirWorkFindsDeep) {
-    DeepStack runner(kNeed);
+    DeepStack runner(kShare, kThreadBytes);
     std::set<pid_t> workers;
     for (int caller = 0; caller < 3; ++caller) {
         on_thread(kSmall, [&] {
             for (int call = 0; call < 20; ++call) {
                 Nesting deepest{1000};
                 EXPECT_FALSE(run(runner, deepest.work()));
-                ASSERT_EQ(deepest.tries.size(), 1u);
-                workers.insert(deepest.tries[0].first);
+                ASSERT_EQ(deepest.tries.size(), 2u);
+                workers.insert(deepest.tries[1]);
                 EXPECT_EQ(workers.count(gettid()), 0u);
             }
         });
@@ -133,47 +127,9 @@ TEST(DeepStack, SmallStacksShareOneThreadThatTheirWorkFindsDeep) {
     EXPECT_EQ(workers.size(), 1u);
 }
 
-TEST(DeepStack, AFiberIsGivenNoRoomOfTheThreadsStack) {
-    // Mapped before the thread, so that it lies above the thread's stack, where a frame would seem to have
-    // all of that stack below it.
-    for (const size_t fiber_bytes : {size_t{256} << 10, size_t{64} << 10}) {
-        FiberStack fiber(fiber_bytes);
-        ASSERT_TRUE(fiber.mapped());
-        DeepStack runner(kNeed);
-        on_thread(kRoomy, [&] {
-            // The thread's own stack is known by the time that the fiber runs.
-            EXPECT_FALSE(run(runner, whole([] {})));
-            Nesting deepest{1000};
-            std::error_code result;
-            fiber.run([&] { result = run(runner, deepest.work()); });
-            EXPECT_FALSE(result);
-            ASSERT_EQ(deepest.tries.size(), 1u);
-            EXPECT_NE(deepest.tries[0].first, gettid());
-        });
-    }
-}
-
-TEST(DeepStack, TheMainThreadsStackCountsOnlyAsFarAsItHasGrown) {
-    SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
-    // It grows on demand up to its limit, and the runner never makes it grow.
-    const auto in_place_only_once_grown = [] {
-        DeepStack runner(kNeed);
-        Nesting before{1000}, after{1000};
-        const bool ran = !run(runner, before.work());
-        // The work of 1000 levels takes about 3 MB of the 4 MB that it asks for.
-        descend(1500);
-        const bool ran_again = !run(runner, after.work());
-        std::exit(ran && ran_again && before.tries.size() == 1 && before.tries[0].first != gettid() &&
-                          after.tries == std::vector{std::pair(gettid(), 1000)}
-                      ? 0
-                      : 1);
-    };
-    EXPECT_EXIT(in_place_only_once_grown(), testing::ExitedWithCode(0), "");
-}
-
 #if !MURVO_ADDRESS_SANITIZER
 // The address sanitizer maps memory of its own as it goes, which a limit this tight refuses.
-TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
+TEST(DeepStack, AStackThatCannotGrowIsNeverOverrun) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     // The main thread's stack grows on demand, and there only as far as the address space allows.
     const auto deep_work_under_a_tight_limit = [] {
@@ -181,24 +137,24 @@ TEST(DeepStack, AStackThatCannotGrowIsNoRoom) {
         getrlimit(RLIMIT_AS, &limit);
         limit.rlim_cur = mapped_bytes() + (64 << 10);
         setrlimit(RLIMIT_AS, &limit);
-        DeepStack runner(kNeed);
+        DeepStack runner(kShare, kThreadBytes);
         Nesting deepest{1000};
         // Either it ran on a thread of its own or it was refused; it never overflows.
         const std::error_code refused = run(runner, deepest.work());
-        std::exit(refused || deepest.tries.back().second == 1000 ? 0 : 1);
+        std::exit(refused || deepest.tries.size() == 2 ? 0 : 1);
     };
     EXPECT_EXIT(deep_work_under_a_tight_limit(), testing::ExitedWithCode(0), "");
 }
 #endif
 
 TEST(DeepStack, StepsAreDoneOnTheCallersThreadAndTheirFailuresReachTheWork) {
-    DeepStack runner(kNeed);
+    DeepStack runner(kShare, kThreadBytes);
     on_thread(kSmall, [&] {
         const pid_t caller = gettid();
         pid_t asked_on = 0;
         bool answer = false, failed = false;
         EM_error2(0, "before");
-        ASSERT_FALSE(run(runner, whole([&] {
+        ASSERT_FALSE(run(runner, deep([&] {
                              answer = on_waiting_thread([&] { return asked_on = gettid(), true; });
                              try {
                                  on_waiting_thread([]() -> bool { throw std::bad_alloc(); });
@@ -228,9 +184,9 @@ TEST(DeepStack, TheThreadRunsAtEachCallersScheduling) {
         kSmall, [&] { allowed = scheduling().first == SCHED_FIFO; }, SCHED_FIFO, 10);
     if (!allowed) GTEST_SKIP() << "real-time scheduling is not allowed here";
 
-    DeepStack runner(kNeed);
+    DeepStack runner(kShare, kThreadBytes);
     std::vector<std::pair<int, int>> seen;
-    const auto note = [&] { EXPECT_FALSE(run(runner, whole([&] { seen.push_back(scheduling()); }))); };
+    const auto note = [&] { EXPECT_FALSE(run(runner, deep([&] { seen.push_back(scheduling()); }))); };
     on_thread(kSmall, note, SCHED_FIFO, 10);
     on_thread(kSmall, note);
     on_thread(kSmall, note, SCHED_FIFO, 20);
@@ -265,11 +221,9 @@ struct Surroundings {
 TEST(DeepStack, NoCallersProcessorsMaskOrFloatingPointOutlivesItsWork) {
     const Surroundings process = Surroundings::here();
     if (process.processors.size() < 2) GTEST_SKIP() << "one processor only";
-    DeepStack runner(kNeed);
+    DeepStack runner(kShare, kThreadBytes);
     std::vector<Surroundings> seen;
-    const auto note = [&] {
-        EXPECT_FALSE(run(runner, whole([&] { seen.push_back(Surroundings::here()); })));
-    };
+    const auto note = [&] { EXPECT_FALSE(run(runner, deep([&] { seen.push_back(Surroundings::here()); }))); };
     // The first caller, which the thread is made for, is pinned, masks nothing, rounds upwards and is nicer.
     on_thread(kSmall, [&] {
         cpu_set_t one;
@@ -301,14 +255,14 @@ TEST(DeepStack, EachCallerNiceOrNotHasItsWorkRunAtItsOwnNiceWithoutTheRightToLow
         // A superuser may make a thread less nice, and nobody may not.
         if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
         const int nice = getpriority(PRIO_PROCESS, 0);
-        DeepStack runner(kNeed);
+        DeepStack runner(kShare, kThreadBytes);
         std::vector<int> callers, seen;
         const auto at_nice = [&](int caller) {
             on_thread(kSmall, [&] {
                 // A run under `nice` may leave less than 10 above it.
                 setpriority(PRIO_PROCESS, 0, caller);
                 callers.push_back(getpriority(PRIO_PROCESS, 0));
-                EXPECT_FALSE(run(runner, whole([&] { seen.push_back(getpriority(PRIO_PROCESS, 0)); })));
+                EXPECT_FALSE(run(runner, deep([&] { seen.push_back(getpriority(PRIO_PROCESS, 0)); })));
             });
         };
         for (const int caller : {nice + 10, nice, nice + 5, nice + 10, nice}) at_nice(caller);
@@ -321,13 +275,13 @@ TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
     // The thread sanitizer starts a thread of its own with the first that the process makes.
     on_thread(kSmall, [] {});
     const size_t before = threads_of_process();
-    DeepStack runner(kNeed);
-    const auto deep = [&] { EXPECT_FALSE(run(runner, Nesting{1000}.work())); };
-    on_thread(kSmall, deep);
+    DeepStack runner(kShare, kThreadBytes);
+    const auto deep_work = [&] { EXPECT_FALSE(run(runner, Nesting{1000}.work())); };
+    on_thread(kSmall, deep_work);
     EXPECT_EQ(threads_of_process(), before + 1);
     runner.release();
     EXPECT_EQ(threads_of_process(), before);
-    on_thread(kSmall, deep);
+    on_thread(kSmall, deep_work);
     EXPECT_EQ(threads_of_process(), before + 1);
 
     // Asked for while work runs, the release comes once the work is done.
@@ -338,7 +292,7 @@ TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
         release_asked = true;
     });
     on_thread(kSmall, [&] {
-        EXPECT_FALSE(run(runner, whole([&] {
+        EXPECT_FALSE(run(runner, deep([&] {
                              working = true;
                              while (!release_asked) std::this_thread::yield();
                          })));
@@ -348,39 +302,39 @@ TEST(DeepStack, AReleasedThreadEndsAndIsMadeAnewWhenNeeded) {
 
 TEST(DeepStack, AProcessMadeByForkHasItsOwnThread) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
-    DeepStack runner(kNeed);
-    on_thread(kSmall, [&] { EXPECT_FALSE(run(runner, whole([] {}))); });
+    DeepStack runner(kShare, kThreadBytes);
+    on_thread(kSmall, [&] { EXPECT_FALSE(run(runner, deep([] {}))); });
     const auto works_in_the_copy = [&] {
         // A copy that waited for its parent's thread would wait for ever.
         alarm(10);
         bool ran = false;
-        on_thread(kSmall, [&] { (void)run(runner, whole([&] { ran = true; })); });
+        on_thread(kSmall, [&] { (void)run(runner, deep([&] { ran = true; })); });
         _exit(ran ? 0 : 1);
     };
     EXPECT_EXIT(works_in_the_copy(), testing::ExitedWithCode(0), "");
-    on_thread(kSmall, [&] { EXPECT_FALSE(run(runner, whole([] {}))); });
+    on_thread(kSmall, [&] { EXPECT_FALSE(run(runner, deep([] {}))); });
 }
 
 #if !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
 TEST(DeepStack, ACallerWithoutRoomIsToldWhyWhenNoThreadCanBeHad) {
     const auto refused_without_a_thread = [] {
         // Larger than the C library keeps for reuse, so the thread's stack must be mapped anew.
-        DeepStack runner({.base_bytes = 64 << 20, .level_bytes = 0, .most_levels = 1});
+        DeepStack runner(kShare, 64 << 20);
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
         limit.rlim_cur = mapped_bytes() + (16 << 20);
         setrlimit(RLIMIT_AS, &limit);
-        bool ran = false;
+        Nesting deepest{1000};
         std::error_code refused;
-        on_thread(kSmall, [&] { refused = run(runner, whole([&] { ran = true; })); });
-        std::exit(refused == std::errc::resource_unavailable_try_again && !ran ? 0 : 1);
+        on_thread(kSmall, [&] { refused = run(runner, deepest.work()); });
+        std::exit(refused == std::errc::resource_unavailable_try_again && deepest.tries.size() == 1 ? 0 : 1);
     };
     EXPECT_EXIT(refused_without_a_thread(), testing::ExitedWithCode(0), "");
 }
 #endif
 
 TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
-    DeepStack runner(kNeed);
+    DeepStack runner(kShare, kThreadBytes);
     // JACK's process threads may be cancelled anywhere: they end as soon as the work is done. Their unwinding
     // begins inside the runner, whose frames the address sanitizer would then find marked when the thread
     // ends.
@@ -397,7 +351,7 @@ TEST(DeepStack, ACallerCancelledDuringTheWorkEndsOnlyAfterIt) {
 
             [[gnu::noinline]] void work() {
                 pthread_setcanceltype(cancel_type, nullptr);
-                (void)run(runner, whole([&] {
+                (void)run(runner, deep([&] {
                               working = true;
                               // Cancellation points on the way, on whichever thread this is.
                               for (int i = 0; i < 50; ++i)

@@ -4,10 +4,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
 #include <new>
+#include <span>
 
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
@@ -19,15 +21,8 @@
 namespace murvo::test {
 namespace {
 
-/// A host may compile on a thread with no more stack than this.
-constexpr size_t kStackBytes = 64 << 10;
-
-/// A stack in which a compile goes about a hundred levels deep before it needs a deeper one.
-#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
-constexpr size_t kHundredLevels = 256 << 10;
-#else
-constexpr size_t kHundredLevels = 5 << 20;
-#endif
+/// A host may compile on a thread or fiber with no more stack than this.
+constexpr size_t kStackBytes = kSmallestHostStack;
 
 void on_small_stack(const std::function<void()>& work, size_t stack_bytes = kStackBytes) {
     ASSERT_TRUE(on_stack_of(stack_bytes, work));
@@ -62,21 +57,20 @@ struct Shape {
     }
 };
 
-/// Each repetition of `opening` and of `closing` opens a level of nesting at the token after each "|". In
-/// them
-/// "@" stands for the count.
+/// Each repetition of `opening` and of `closing` opens a level of nesting at the token after each "`". In
+/// them "@" stands for the count.
 struct Nesting {
     std::string opening, core, closing = "", end = ";";
 
-    int levels_per_repetition() const { return int(std::ranges::count(opening + closing, '|')); }
+    int levels_per_repetition() const { return int(std::ranges::count(opening + closing, '`')); }
 
-    /// Fills `marks` with the position in the text of each "|".
+    /// Fills `marks` with the position in the text of each "`".
     std::string text(int count, std::vector<int>& marks) const {
         std::string all = "int x, a[1]; fun int f(int n) { return n; } ";
         const auto repeat = [&](const std::string& piece) {
             for (int i = 0; i < count; ++i) {
                 for (const char c : piece) {
-                    if (c == '|') {
+                    if (c == '`') {
                         marks.push_back(int(all.size()) + 1);
                     } else {
                         all += c == '@' ? itoa(i) : std::string(1, c);
@@ -91,26 +85,32 @@ struct Nesting {
     }
 };
 
-/// Every way of opening a level.
+/// Every way of opening a level, and operands that pass through every class of binary operator on the way,
+/// which nest without opening levels.
 const Nesting kShapes[] = {
-    {"|(", "1", ")"},
-    {"1+|(", "1", ")"},
-    {"f|(", "1", ")"},
-    {"a|[", "0", "]"},
-    {"|[", "1", "]"},
-    {"|#(", "1", ",1).re"},
-    {"|<<<", "1", " >>>"},
-    {"x|?x:", "x"},
-    {"|- ", "1"},
-    {"|!", "1"},
-    {"|(int v@|[", "1", "]).size()"},
-    {"|(|new int|[", "1", "]).size()"},
-    {"", "int grid", "|[1]"},
-    {"|{", "", "}"},
-    {"|if(x){", "", "}"},
-    {"|for(;x;)", ""},
-    {"|do ", ";", "while(x);"},
-    {"|class N@{", "", "}"},
+    {"`(", "1", ")"},
+    {"1+`(", "1", ")"},
+    {"f`(", "1", ")"},
+    {"a`[", "0", "]"},
+    {"`[", "1", "]"},
+    {"`#(", "1", ",1).re"},
+    {"`<<<", "1", " >>>"},
+    {"x`?x:", "x"},
+    {"`- ", "1"},
+    {"`!", "1"},
+    {"`(int v@`[", "1", "]).size()"},
+    {"`(`new int`[", "1", "]).size()"},
+    {"", "int grid", "`[1]"},
+    {"`{", "", "}"},
+    {"`if(x){", "", "}"},
+    {"`for(;x;)", ""},
+    {"`do ", ";", "while(x);"},
+    {"`class N@{", "", "}"},
+    {"1||1&&1|1^1&1==1<1<<1+1*`(", "1", ")"},
+    {"x`?1||1&&1|1^1&1==1<1<<1+1*`(", "1", "):x"},
+    {"1||1&&1|1^1&1==1<1<<1+1*f`(", "1", ")"},
+    {"1||1&&1|1^1&1==1<1<<1+1*a`[", "0", "]"},
+    {"1||1&&1|1^1&1==1<1<<1+1*`-`(", "1", ")"},
 };
 
 TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
@@ -130,76 +130,48 @@ TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
     });
 }
 
-TEST(Limits, EveryShapeOfNestingFitsTheCallersStackAsFarAsItIsCompiledThere) {
-    Machine machine;
-    // Densely across the depth at which a compile leaves the caller's stack for a deeper one, and then to the
-    // deepest: one that went deeper on the caller's stack than it holds would overflow it.
+/// Every shape, densely across the depth at which a compile leaves its caller's stack for the compiler's
+/// thread, and then to the deepest.
+void compile_every_shape(Machine& machine) {
     std::vector<int> depths;
-    for (int levels = 1; levels <= 160; ++levels) depths.push_back(levels);
-    for (int levels = 200; levels <= kMaxDepth; levels += 100) depths.push_back(levels);
-    on_small_stack(
-        [&] {
-            for (const Nesting& shape : kShapes) {
-                for (const int levels : depths) {
-                    if (levels % shape.levels_per_repetition() != 0) continue;
-                    std::vector<int> marks;
-                    const std::string text = shape.text(levels / shape.levels_per_repetition(), marks);
-                    EXPECT_TRUE(machine.compiler.go("t", text)) << shape.opening << levels;
-                }
-            }
-        },
-        kHundredLevels);
-}
-
-/// Whether a parse that may go `levels` deep gives up for want of levels.
-bool nests_deeper_than(const std::string& text, int levels) {
-    try {
-        (void)murvo_parse("t", text, levels);
-        return false;
-    } catch (const NestsDeeper&) {
-        return true;
-    }
-}
-
-TEST(Limits, TheNestingCountedBeforeAParseIsNeverLessThanTheParseReaches) {
-    // For every way of opening a level, the count is the parse's own.
+    for (int levels = 1; levels <= 60; ++levels) depths.push_back(levels);
+    for (const int levels : {100, 200, 302, 500, 700, kMaxDepth}) depths.push_back(levels);
     for (const Nesting& shape : kShapes) {
-        for (const int count : {1, 2, 7, 60}) {
+        for (const int levels : depths) {
+            if (levels % shape.levels_per_repetition() != 0) continue;
             std::vector<int> marks;
-            const std::string text = shape.text(count, marks);
-            const int counted = nesting_at_most(text);
-            EXPECT_FALSE(nests_deeper_than(text, counted)) << shape.opening << count;
-            EXPECT_TRUE(nests_deeper_than(text, counted - 1)) << shape.opening << count;
+            const std::string text = shape.text(levels / shape.levels_per_repetition(), marks);
+            EXPECT_TRUE(machine.compiler.go("t", text)) << shape.opening << levels << EM_lasterror();
         }
     }
-    // What nests without brackets, or hides brackets from a plain look: each is counted no lower than parsed.
-    const std::string deep = "{{{{{{{{ x; }}}}}}}}";
-    const std::string texts[] = {
-        "int x; if (x) if (x) if (x) x; else if (x) x; else " + deep,
-        "int x; do do do x; while (- - - x); until (x); while (x); while (x) - - - x;",
-        "int x; do if (x) { } else do x; while (x); while (!!!!x);",
-        "int x; x ? x, x ? x : x : x ? - - x : spork ~ { x; } ? x : x ? ! ! x : ~ ~ x;",
-        "int x; x ? x, - - - - x : x;",
-        "int x; if (x) spork ~ { x; } => - - - x;",
-        "int x; if (x) - - - - x;",
-        "int x; [x ? x, x : x, x ? [[[x]]] : - - x, x][0][0][0] + - - - x;",
-        "int x; spork ~ { spork ~ { " + deep + " }; }; x => int y; - - (- - x);",
-        "class A { class B { fun void f() { if (x) { } else { for (;;) while (x) repeat (x) x; } } } }",
-        "int x; new <A.B>[x][x] @=> x; - - new <A.B>[new int[- - x][1]] @=> x;",
-        "int x; x++ - - - x--; <<< <<< <<< - - x >>> >>> >>>; #(%(- x, - x), - - x);",
-        "int x; \"}}}}}\"; \"a\\\"}}}}}\"; // }}}}}\r" + deep,
-        "int x; /* }}}}} \xff" + deep + " // */",
-        "int x; <-- }}}}}\n /* }}}}} */ /*/ }}}}} */ " + deep + " // }\xff" + deep,
-        "int x; \"a\\\\\"; " + deep + " x; \"",
-        "int x; x; \"\n" + deep,
-        "int x; x; \"\\\n" + deep + " \"",
-    };
-    for (const std::string& text : texts)
-        EXPECT_FALSE(nests_deeper_than(text, nesting_at_most(text))) << text;
-    // A ladder and a run of statements are as shallow as their parse.
-    const std::string ladder = "int x; if (x) x++;" + repeated(500, " else if (x) x++;");
-    EXPECT_EQ(nesting_at_most(ladder), 1);
-    EXPECT_EQ(nesting_at_most(repeated(500, "if (x) { x++ - x; } while (x) x-- - x; do { } while (x);")), 1);
+}
+
+constexpr char kCanary = 0x5a;
+
+/// Gives `enter` a stack of `kStackBytes` that lies inside the caller's own frame, as a host may lay out a
+/// fiber's stack or a signal stack, and tells whether the bytes below it are whole afterwards.
+[[gnu::noinline]] bool nothing_below_changes(const std::function<void(std::span<char>)>& enter) {
+    constexpr size_t kBelowBytes = 64 << 10;
+    char area[kBelowBytes + kStackBytes];
+    std::memset(area, kCanary, kBelowBytes);
+    enter({area + kBelowBytes, kStackBytes});
+    return std::all_of(area, area + kBelowBytes, [](char c) { return c == kCanary; });
+}
+
+TEST(Limits, EveryShapeOfNestingCompilesFromASmallStackAndWritesNothingOutsideIt) {
+    Machine machine;
+    // A thread of its own.
+    on_small_stack([&] { compile_every_shape(machine); });
+    // A fiber whose stack lies in the frame of the thread that runs it, above that thread's live frames.
+    on_small_stack(
+        [&] {
+            EXPECT_TRUE(nothing_below_changes(
+                [&](std::span<char> stack) { on_fiber(stack, [&] { compile_every_shape(machine); }); }));
+        },
+        4 << 20);
+    // A signal handler on a stack taken from the main thread's.
+    EXPECT_TRUE(nothing_below_changes(
+        [&](std::span<char> stack) { on_signal_stack(stack, [&] { compile_every_shape(machine); }); }));
 }
 
 /// What a compile of the text takes of the processor from a stack of that size.
@@ -208,16 +180,21 @@ std::clock_t compile_time(Machine& machine, const std::string& text, size_t stac
     on_small_stack(
         [&] {
             const std::clock_t start = std::clock();
-            EXPECT_TRUE(machine.compiler.go("t", text)) << text.substr(text.size() - 80);
+            (void)machine.compiler.go("t", text);
             taken = std::clock() - start;
         },
         stack_bytes);
     return taken;
 }
 
-TEST(Limits, ALongTextThatNestsDeepAtItsEndIsParsedOnce) {
-    // Its nesting has no brackets. A parse on the small stack that gave up at the end would double the cost.
+TEST(Limits, ATextCostsAtMostOneParseMoreFromASmallStackWhereverItNests) {
     const std::string flat = pieces(100000, [](int i) { return format("// line %d of a long text\n", i); });
+    // Deep at the end, a text runs out of the caller's share there, and is then compiled on the compiler's
+    // thread: the first try costs no more than a parse. A text that ends early, or nests without end, is
+    // parsed no further than its parse goes.
+    const std::string deep_ends[] = {repeated(200, "- ") + "1;", repeated(200, "if (1) ") + "1;",
+                                     repeated(6, "spork ~ { do (") + "1"};
+    const std::string others[] = {"1 => ;\n" + flat, std::string(1'000'000, '(')};
     Machine machine;
     // On one processor, whose caches hold the text for every thread.
     cpu_set_t all, one;
@@ -225,16 +202,21 @@ TEST(Limits, ALongTextThatNestsDeepAtItsEndIsParsedOnce) {
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof(one), &one);
-    for (const std::string& nesting : {repeated(30, "- ") + "1;", repeated(30, "if (1) ") + "1;"}) {
-        const std::string text = flat + nesting;
-        // The least of each, taken in turns.
-        std::clock_t small = std::numeric_limits<std::clock_t>::max(), roomy = small;
-        for (int round = 0; round < 5; ++round) {
-            small = std::min(small, compile_time(machine, text, kStackBytes));
-            roomy = std::min(roomy, compile_time(machine, text, 8 << 20));
-        }
-        EXPECT_LT(small, 1.4 * roomy) << nesting;
+    // The least of each, taken in turns.
+    const auto least = [&](const std::string& text, size_t stack_bytes) {
+        std::clock_t taken = std::numeric_limits<std::clock_t>::max();
+        for (int round = 0; round < 5; ++round)
+            taken = std::min(taken, compile_time(machine, text, stack_bytes));
+        return taken;
+    };
+    const std::clock_t shallow = least(flat + "- - 1;", kStackBytes);
+    for (const std::string& end : deep_ends) {
+        const std::string text = flat + end;
+        EXPECT_LT(least(text, kStackBytes), 2.5 * shallow) << end;
+        EXPECT_LT(least(text, kStackBytes), 2.5 * least(text, 8 << 20)) << end;
     }
+    for (const std::string& text : others)
+        EXPECT_LT(least(text, kStackBytes), 2.5 * least(text, 8 << 20)) << text.substr(0, 10);
     sched_setaffinity(0, sizeof(all), &all);
 }
 

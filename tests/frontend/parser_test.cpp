@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "base/murvo_errmsg.h"
+#include "base/util_thread.h"
 #include "frontend/murvo_parse.h"
 #include "outline.h"
 #include "support/captured_output.h"
@@ -106,20 +109,21 @@ TEST(Parser, ReportsAnErrorAfterALineEndInACommentOrAStringAtThatLineEnd) {
     }
 }
 
-TEST(Parser, AllowedLessThanTheTextNestsReportsNothingAndEndsAtTheFirstLevelTooMany) {
+TEST(Parser, RunningOutOfStackReportsNothing) {
     // The illegal character comes first, so a report of it would show.
-    const std::string text = "\\ 1 => int x; " + std::string(20, '(') + "x" + std::string(20, ')') + "; );";
+    const std::string text = "\\ 1 => int x; " + std::string(200, '(') + "x" + std::string(200, ')') + "; );";
     {
         const CapturedOutput output;
-        EXPECT_THROW(murvo_parse("t", text, 19), NestsDeeper);
+        const char* const outer =
+            std::exchange(t_stack_floor, static_cast<const char*>(__builtin_frame_address(0)) - (8 << 10));
+        EXPECT_THROW(murvo_parse("t", text), OutOfStack);
+        t_stack_floor = outer;
         EXPECT_EQ(output.text(), "");
     }
-    // Allowed as deep as the text goes, the parse is the ordinary one, with its reports in their order.
-    for (const int levels : {20, kMaxDepth}) {
-        const CapturedOutput output;
-        EXPECT_FALSE(murvo_parse("t", text, levels));
-        EXPECT_EQ(output.text(), "[t]:line(1).char(1): illegal token\n[t]:line(1).char(58): syntax error\n");
-    }
+    // With room, the parse is the ordinary one, with its reports in their order.
+    const CapturedOutput output;
+    EXPECT_FALSE(murvo_parse("t", text));
+    EXPECT_EQ(output.text(), "[t]:line(1).char(1): illegal token\n[t]:line(1).char(418): syntax error\n");
 }
 
 TEST(Parser, GivesEachNodeTheLineOfTheLastTokenThatItNeeded) {

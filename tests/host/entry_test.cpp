@@ -11,10 +11,13 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <numeric>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "base/sanitizers.h"
@@ -242,7 +245,7 @@ bool ends_when_cancelled_during(const std::function<void()>& call, size_t stack_
     return result == PTHREAD_CANCELED;
 }
 
-constexpr size_t kSmallStack = 64 << 10;
+constexpr size_t kSmallStack = kSmallestHostStack;
 
 TEST(Entry, AHostThreadCancelledInACompileEndsAndTheEngineCompilesAgain) {
     const TempFolder folder;
@@ -346,10 +349,10 @@ TEST(Entry, ASmallStackCompilesShallowTextsInPlaceAndSaysWhyItCannotCompileTheDe
 TEST(Entry, TheDeepestTextCompilesOnAFiberOrIsRefused) {
     Engine engine;
     const auto parse_score = engine.symbol<int(const char*)>("parse_score");
-    for (const auto& [fiber_bytes, levels] : {std::pair{size_t{256} << 10, 1000},
-                                              {size_t{128} << 10, 600},
-                                              {size_t{64} << 10, 200},
-                                              {size_t{64} << 10, 1000}}) {
+    for (const auto& [fiber_bytes, levels] : {std::pair{4 * kSmallStack, 1000},
+                                              {2 * kSmallStack, 600},
+                                              {kSmallStack, 200},
+                                              {kSmallStack, 1000}}) {
         SCOPED_TRACE(fiber_bytes);
         FiberStack fiber(fiber_bytes);
         ASSERT_TRUE(fiber.mapped());
@@ -366,6 +369,9 @@ TEST(Entry, TheDeepestTextCompilesOnAFiberOrIsRefused) {
     }
 }
 
+// A sanitized build's share of a caller's stack is larger than a main thread's stack has grown, so these
+// layouts hold only where the share is the ordinary one.
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
 TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();
     for (const size_t headroom : {size_t{64} << 10, size_t{256} << 10}) {
@@ -382,6 +388,7 @@ TEST(Entry, TheDeepestTextCompilesOrIsRefusedOnAMainThreadThatCannotGrowItsStack
         EXPECT_EXIT(under_an_address_space_limit(), testing::ExitedWithCode(0), "") << headroom;
     }
 }
+#endif
 
 /// Makes each death test's copy a fresh run of this program, until it goes.
 class ThreadsafeDeathTests {
@@ -394,6 +401,7 @@ private:
     std::string style_ = GTEST_FLAG_GET(death_test_style);
 };
 
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
 /// Compiles texts of 60, 100 and 1000 levels on the main thread, with one page mapped that far below the
 /// frame, before the first compile or after it. Exits with 0 when all compiled.
 [[noreturn]] void compiles_with_a_page_below_the_main_stack(size_t below, bool before_the_first_compile) {
@@ -439,6 +447,61 @@ TEST(Entry, NoMappingBelowTheMainThreadsStackMakesACompileCrash) {
     }
     ASSERT_EQ(setrlimit(RLIMIT_STACK, &before), 0);
 }
+
+/// The lowest address of the main thread's stack, as far as it has grown.
+uintptr_t main_stack_floor() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.ends_with("[stack]")) return std::stoull(line, nullptr, 16);
+    }
+    return 0;
+}
+
+/// A print, which opens a level, of brackets each of whose levels holds an operand of each class of binary
+/// operator.
+std::string ladder_text(int levels, std::string_view name) {
+    std::string text = "<<< \"" + std::string(name) + "\", ";
+    for (int i = 0; i < levels; ++i) text += "1||1&&1|1^1&1==1<1<<1+1*(";
+    return text + "1" + std::string(levels, ')') + " >>>;";
+}
+
+/// Once the engine has compiled on the main thread, maps 4 MiB right below that thread's stack, filled or
+/// closed to access, and compiles deep texts there. Exits with 0 when all compiled and the mapping is as it
+/// was.
+[[noreturn]] void compiles_above_a_mapping_right_below_the_main_stack(int protection) {
+    constexpr size_t kMappedBytes = 4 << 20;
+    constexpr unsigned char kFill = 0x5a;
+    Engine engine;
+    auto* const floor = reinterpret_cast<unsigned char*>(main_stack_floor());
+    void* const mapped = floor - kMappedBytes;
+    if (mmap(mapped, kMappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+             -1, 0) != mapped) {
+        std::_Exit(3);
+    }
+    std::memset(mapped, kFill, kMappedBytes);
+    mprotect(mapped, kMappedBytes, protection);
+    const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+    const std::string texts[] = {nested_text(1000, "deep"), ladder_text(302, "deep"),
+                                 ladder_text(999, "deep")};
+    bool all = true;
+    for (const std::string& text : texts) all = parse_score(text.c_str()) == 0 && all;
+    engine.pull(64);
+    mprotect(mapped, kMappedBytes, PROT_READ);
+    const auto* bytes = static_cast<const unsigned char*>(mapped);
+    const bool whole = std::all_of(bytes, bytes + kMappedBytes, [](unsigned char c) { return c == kFill; });
+    // The deepest ladder compiles, but a shred has too little operand stack to run it.
+    std::_Exit(all && whole && std::ranges::count(engine.lines(), "deep 1") == 2 ? 0 : 1);
+}
+
+TEST(Entry, AMappingRightBelowTheMainThreadsStackIsNeverTouched) {
+    const ThreadsafeDeathTests fresh_copies;
+    for (const int protection : {PROT_READ | PROT_WRITE, PROT_NONE}) {
+        EXPECT_EXIT(compiles_above_a_mapping_right_below_the_main_stack(protection),
+                    testing::ExitedWithCode(0), "")
+            << protection;
+    }
+}
+#endif
 
 TEST(Entry, ACompilerThreadThatCannotBeHeldIsRefusedWithALine) {
     SKIP_WHERE_A_COPY_CANNOT_START_THREADS();

@@ -3,11 +3,19 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 
 #include <cstddef>
 #include <functional>
+#include <span>
+
+#include "base/sanitizers.h"
+
+#if MURVO_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace murvo::test {
 
@@ -24,6 +32,67 @@ inline constexpr size_t kStackTakenByTheLibrary = 0;
 #else
 inline constexpr size_t kStackTakenByTheLibrary = 0;
 #endif
+
+/// The least stack that a host's thread or fiber may give a call into the engine. The frames of a build that
+/// is not optimised, or is sanitized, are larger, and so is the share of a caller's stack that a compile
+/// takes.
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+inline constexpr size_t kSmallestHostStack = 64 << 10;
+#else
+inline constexpr size_t kSmallestHostStack = 1 << 20;
+#endif
+
+/// Runs `body` on `stack` from the calling thread, as a fiber, and returns when it has ended. The address
+/// sanitizer is told of each switch, as a host that runs fibers under it tells it, so that it knows which
+/// stack an exception unwinds.
+inline void on_fiber(std::span<char> stack, const std::function<void()>& body) {
+    static thread_local const std::function<void()>* t_body;
+    t_body = &body;
+    ucontext_t caller, fiber;
+    getcontext(&fiber);
+    fiber.uc_stack = {.ss_sp = stack.data(), .ss_flags = 0, .ss_size = stack.size()};
+    fiber.uc_link = &caller;
+    makecontext(
+        &fiber,
+        [] {
+#if MURVO_ADDRESS_SANITIZER
+            const void* caller_bottom = nullptr;
+            size_t caller_size = 0;
+            __sanitizer_finish_switch_fiber(nullptr, &caller_bottom, &caller_size);
+            (*t_body)();
+            __sanitizer_start_switch_fiber(nullptr, caller_bottom, caller_size);
+#else
+            (*t_body)();
+#endif
+        },
+        0);
+#if MURVO_ADDRESS_SANITIZER
+    void* fake_stack = nullptr;
+    __sanitizer_start_switch_fiber(&fake_stack, stack.data(), stack.size());
+    swapcontext(&caller, &fiber);
+    __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#else
+    swapcontext(&caller, &fiber);
+#endif
+}
+
+/// Runs `body` in a handler of a signal that the calling thread raises, on `stack` as its alternate stack.
+inline void on_signal_stack(std::span<char> stack, const std::function<void()>& body) {
+    static const std::function<void()>* s_body;
+    s_body = &body;
+    const stack_t alternate{.ss_sp = stack.data(), .ss_flags = 0, .ss_size = stack.size()};
+    stack_t outer{};
+    sigaltstack(&alternate, &outer);
+    struct sigaction action {
+    }, before{};
+    action.sa_handler = [](int) { (*s_body)(); };
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR2, &action, &before);
+    raise(SIGUSR2);
+    sigaction(SIGUSR2, &before, nullptr);
+    sigaltstack(&outer, nullptr);
+}
 
 /// Runs `body` on a new thread whose stack holds `stack_bytes`, at that scheduling, and waits for it. The
 /// stack is mapped here, as the C library would give a larger one that it keeps from an earlier thread. False
@@ -70,17 +139,7 @@ public:
     bool mapped() const { return memory_ != MAP_FAILED; }
 
     /// Runs `body` on this stack from the calling thread, and returns when it has ended.
-    void run(const std::function<void()>& body) {
-        static thread_local const std::function<void()>* t_body;
-        t_body = &body;
-        ucontext_t caller, fiber;
-        getcontext(&fiber);
-        fiber.uc_stack = {.ss_sp = memory_, .ss_flags = 0, .ss_size = bytes_};
-        fiber.uc_link = &caller;
-        makecontext(
-            &fiber, [] { (*t_body)(); }, 0);
-        swapcontext(&caller, &fiber);
-    }
+    void run(const std::function<void()>& body) { on_fiber({static_cast<char*>(memory_), bytes_}, body); }
 
 private:
     size_t bytes_;

@@ -1,4 +1,5 @@
 // Emits expressions by kind, and the simple ones among them: literals, keywords, prefixes and conditionals.
+#include "base/util_thread.h"
 #include "compiler/emit/emitting.h"
 #include "vm/factory.h"
 
@@ -187,6 +188,7 @@ bool emit_float_literal(Murvo_Emitter& emit, const a_Exp_& exp) {
 }  // namespace
 
 void emit_engine_emit_exp(Murvo_Emitter& emit, const a_Exp_& exp) {
+    check_stack();
     walk_chain(
         Emitting{&exp},
         [&](Emitting& link) -> std::optional<Emitting> {

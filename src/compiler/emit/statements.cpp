@@ -1,4 +1,5 @@
 // Emits statements. Each leaves the operand stack as it found it.
+#include "base/util_thread.h"
 #include "compiler/emit/emitting.h"
 
 namespace murvo {
@@ -122,6 +123,7 @@ void emit_scoped(Murvo_Emitter& emit, const a_Stmt_& stmt) {
 }  // namespace
 
 void emit_engine_emit_stmt(Murvo_Emitter& emit, const a_Stmt_* stmt) {
+    check_stack();
     if (!stmt) return;
     Murvo_Code& code = *emit.code;
     switch (stmt->s_type) {

@@ -1,6 +1,7 @@
 // The dispatcher, the demands on a checked expression, and the smaller kinds of expression.
 
 #include "frontend/check/expressions.h"
+#include "base/util_thread.h"
 
 namespace murvo {
 namespace {
@@ -152,6 +153,7 @@ Refusal refuse_list(int line) {
 }  // namespace
 
 Murvo_Type* check_any(Murvo_Env& env, a_Exp_& exp) {
+    check_stack();
     walk_chain(
         &exp,
         [&](a_Exp_* link) -> std::optional<a_Exp_*> {

@@ -1,5 +1,6 @@
 // Statements.
 
+#include "base/util_thread.h"
 #include "frontend/check/expressions.h"
 
 namespace murvo {
@@ -106,6 +107,7 @@ bool type_engine_check_code_segment(Murvo_Env& env, a_Stmt_Code_& block, bool pu
 }
 
 bool type_engine_check_stmt(Murvo_Env& env, a_Stmt_* stmt) {
+    check_stack();
     if (!stmt) return true;
     switch (stmt->s_type) {
     case ae_stmt_exp: return check_discarded(env, stmt->as<a_Stmt_Exp_>().exp_list);

@@ -53,12 +53,7 @@ double read_float(std::string_view text) {
     return value;
 }
 
-}  // namespace
-
-bool continues_name(char c) {
-    return starts_name(c) || is_digit(c);
-}
-
+/// The kind of a word: a keyword's, or a name's.
 TokenKind word_kind(std::string_view word) {
     const auto is = [&](std::string_view keyword) { return word == keyword; };
     switch (word.size()) {
@@ -86,6 +81,12 @@ TokenKind word_kind(std::string_view word) {
     case 10: return is("implements") ? Implements : Ident;
     default: return Ident;
     }
+}
+
+}  // namespace
+
+bool continues_name(char c) {
+    return starts_name(c) || is_digit(c);
 }
 
 Token Lexer::yylex() {

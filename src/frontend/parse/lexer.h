@@ -77,8 +77,6 @@ struct Token {
 
 /// An ASCII letter, a digit or the underscore.
 bool continues_name(char c);
-/// The kind of a word: a keyword's, or a name's.
-TokenKind word_kind(std::string_view word);
 
 class Lexer {
 public:

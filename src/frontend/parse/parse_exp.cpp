@@ -93,6 +93,8 @@ a_Exp Parser::if_exp() {
 }
 
 a_Exp Parser::binary_exp(int loosest) {
+    // A right operand recurses once for each tighter class, within one level of nesting.
+    check_stack();
     a_Exp lhs = cast_exp();
     while (binary_precedence(peek().op) >= loosest) {
         const ae_Operator op = peek().op;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/murvo_errmsg.h"
+#include "base/util_thread.h"
 #include "frontend/murvo_absyn.h"
 #include "frontend/murvo_parse.h"
 #include "frontend/parse/lexer.h"
@@ -24,10 +25,7 @@ public:
         int position = EM_tokPos;
     };
 
-    /// Parses no deeper than `most_levels`; below the deepest nesting that any text may have, a text that
-    /// goes deeper ends the parse with `NestsDeeper`.
-    explicit Parser(std::string_view text, int most_levels = kMaxDepth)
-        : lexer_(text), most_levels_(most_levels) {}
+    explicit Parser(std::string_view text) : lexer_(text) {}
 
     a_Program program();
     /// The positions of the characters that fitted no token, which the lexer skipped.
@@ -113,9 +111,8 @@ private:
         ~Nested() { parser_.depth_ = outer_depth_; }
 
         void deeper() {
-            if (++parser_.depth_ <= parser_.most_levels_) return;
-            if (parser_.most_levels_ < kMaxDepth) throw NestsDeeper{};
-            throw Error{"memory exhausted", parser_.peek().position};
+            check_stack();
+            if (++parser_.depth_ > kMaxDepth) throw Error{"memory exhausted", parser_.peek().position};
         }
 
     private:
@@ -126,7 +123,6 @@ private:
     Lexer lexer_;
     Token ahead_[2];
     size_t num_ahead_ = 0;
-    const int most_levels_;
     /// The levels of nesting around the token ahead.
     int depth_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "frontend/scan/walk.h"
 
+#include "base/util_thread.h"
 #include "frontend/refuse.h"
 
 namespace murvo {
@@ -21,6 +22,7 @@ bool ScanWalk::program(a_Program_* program, te_HowMuch how_much) {
 }
 
 bool ScanWalk::class_def(a_Class_Def_& def) {
+    check_stack();
     env_.enter_class(def.type);
     const bool passed = sections(def.body, te_do_all);
     env_.leave_class();
@@ -50,6 +52,7 @@ bool ScanWalk::stmt_list(a_Stmt_List& list) {
 }
 
 bool ScanWalk::stmt(a_Stmt_* stmt) {
+    check_stack();
     if (!stmt) return true;
     switch (stmt->s_type) {
     case ae_stmt_exp: return exp_list(stmt->as<a_Stmt_Exp_>().exp_list);
@@ -101,6 +104,7 @@ bool ScanWalk::each_of(a_Exp_* first, a_Exp_* second, a_Exp_* third) {
 }
 
 bool ScanWalk::exp(a_Exp_* node) {
+    check_stack();
     if (!node) return true;
     bool passed = true;
     walk_chain(
