@@ -1,10 +1,48 @@
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
+#include "base/byte_order.h"
 #include "toolkit/files/file_frames.h"
 #include "toolkit/files/header_writer.h"
 #include "toolkit/files/wave_loop.h"
 #include "toolkit/sound_files.h"
+
+namespace {
+
+/// The largest array asked for since it was last set to 0. A reader's sample buffer is one.
+std::atomic<size_t> g_largestArray = 0;
+
+}  // namespace
+
+void* operator new[](size_t size) {
+    for (size_t largest = g_largestArray; largest < size;)
+        g_largestArray.compare_exchange_weak(largest, size);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new[](size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, size_t) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
 
 namespace murvo::zil {
 namespace {
@@ -34,6 +72,35 @@ std::string small_mat_file() {
 
 std::string patched(std::string bytes, size_t at, const std::string& patch) {
     return bytes.replace(at, patch.size(), patch);
+}
+
+/// Where the samples of a file that the readers take begin.
+uint64_t data_start(const std::string& bytes) {
+    std::istringstream file(bytes);
+    return read_sound_header(file, "f").dataStart;
+}
+
+/// A WAV, SND and AIFF file of 16-bit samples, as their bytes, with a name for each.
+std::vector<std::pair<std::string, std::string>> each_type(const Sound& sound) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (auto [type, name] :
+         {std::pair{SF_FORMAT_WAV, "WAV"}, {SF_FORMAT_AU, "SND"}, {SF_FORMAT_AIFF, "AIFF"}}) {
+        write_sound("full", {sound.samples, sound.channels, sound.rate, type | SF_FORMAT_PCM_16});
+        files.emplace_back(name, test::read_file("full"));
+    }
+    return files;
+}
+
+/// The bytes of a file of one of `each_type`, with a header that announces `frames` of `frameBytes`.
+std::string announcing(std::string bytes, uint32_t frames, uint32_t frameBytes) {
+    if (bytes.starts_with("RIFF")) {
+        store_bytes(&bytes[data_start(bytes) - 4], frames * frameBytes, std::endian::little);
+    } else if (bytes.starts_with(".snd")) {
+        store_bytes(&bytes[8], frames * frameBytes, std::endian::big);
+    } else {
+        store_bytes(&bytes[bytes.find("COMM") + 10], frames, std::endian::big);
+    }
+    return bytes;
 }
 
 Signal play_bytes(const std::string& bytes) {
@@ -117,17 +184,13 @@ TEST_F(Readers, SayWhyTheyRefuseAFileAndKeepTheOldData) {
         {small_file(SF_FORMAT_WAV | SF_FORMAT_ULAW), "f contains an unsupported data format type (7)."},
         {patched(wav, 40, "\0"s), "File (f) data size is zero!"},
         {patched(wav, 22, "\0"s), "Error reading WAV file (f)."},
-        {patched(wav, 40, "\xf0\xff\xff\xff"), "Error reading WAV file (f)."},
         {patched(wav, 12, "JUNK\xf8\xff\xff\xff"), "Error reading WAV file (f)."},
-        {wav.substr(0, wav.size() - 1), "Error reading WAV file (f)."},
         {small_file(SF_FORMAT_AU | SF_FORMAT_ULAW), "data format in file f is not supported."},
         {patched(snd, 23, "\0"s), "Error reading SND file (f)."},
-        {patched(snd, 4, "\x7f"), "Error reading SND file (f)."},
         {small_file(SF_FORMAT_AIFF | SF_FORMAT_PCM_24), "24 bits per sample in file f are not supported."},
         {small_file(SF_FORMAT_AIFF | SF_FORMAT_PCM_32 | SF_ENDIAN_LITTLE),
          "32 bits per sample in file f are not supported."},
         {patched(aiff, 21, "\0"s), "Error reading AIFF file (f)."},
-        {patched(aiff, 20, "\xff\xff\xff\xff\xff\xff"), "Error reading AIFF file (f)."},
         {patched(mat, 1, "\0"s), "f appears to be a Version 4 MAT-file, which is not currently supported."},
         {patched(mat, 128, "\17"),
          "The file does not contain a single Matlab array (or matrix) data element."},
@@ -149,7 +212,94 @@ TEST_F(Readers, SayWhyTheyRefuseAFileAndKeepTheOldData) {
     }
 }
 
-TEST_F(Readers, NoDamageToAHeaderPromisesFramesOutsideTheFile) {
+TEST_F(Readers, AFileWhoseDataIsCutShortFailsWhereItsFramesAreRead) {
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const auto& [type, full] : each_type({{1, 2, 3, 4, 5, 6, 7, 8}, 2})) {
+        const uint64_t start = data_start(full);
+        ASSERT_EQ(full.size(), start + 16) << type;
+        cases.emplace_back(type + " cut inside a sample", full.substr(0, full.size() - 1));
+        cases.emplace_back(type + " cut between the channels of a frame", full.substr(0, full.size() - 2));
+        cases.emplace_back(type + " without its data", full.substr(0, start));
+        if (type == "SND") cases.emplace_back("SND with its data past the end", patched(full, 4, "\x7f"));
+    }
+    write_sound("good", {{7, 8, 9}});
+    WvIn reader = open_unscaled("good");
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        reader.reset();
+        take(reader, 2);
+        test::write_file("f", bytes);
+        try {
+            reader.openFile("f");
+            ADD_FAILURE() << "opened";
+        } catch (const ZilError& error) {
+            EXPECT_EQ(error.getType(), ZilError::FILE_FAULT);
+        }
+        EXPECT_THAT(drain(output), ElementsAre("[murvo](via WvIn): Error reading file data."));
+        EXPECT_EQ(reader.getPath(), "f");
+        EXPECT_EQ(reader.tick(), 8);
+        reader.reset();
+        EXPECT_THAT(take(reader, 3), ElementsAre(7, 8, 9));
+    }
+}
+
+TEST_F(Readers, AChunkedFileWhoseDataIsCutShortPlaysTheChunksThatItHolds) {
+    // Each frame holds its index. A chunk is read with the frame that follows it, so a chunk fails too when
+    // only that frame is missing.
+    Signal ramp(3000);
+    std::iota(ramp.begin(), ramp.end(), 0);
+    const std::pair<size_t, size_t> cases[] = {{2 * 2049, 2048}, {2 * 2048 + 1, 1024}, {2 * 1024, 0}, {0, 0}};
+    for (const auto& [type, full] : each_type({ramp})) {
+        const uint64_t start = data_start(full);
+        const std::string header = announcing(full, FileFrames::kMostFramesHeldWhole + 1, 2);
+        for (const auto& [held, plays] : cases) {
+            SCOPED_TRACE(testing::Message() << type << " holding " << held << " bytes of data");
+            test::write_file("f", header.substr(0, start + held));
+            WvIn reader;
+            if (plays == 0) {
+                EXPECT_THROW(reader.openFile("f", false, false), ZilError);
+            } else {
+                ASSERT_NO_THROW(reader.openFile("f", false, false));
+                reader.setRate(1);
+                Signal expected(ramp.begin(), ramp.begin() + plays);
+                expected.resize(plays + 100);
+                EXPECT_EQ(take(reader, plays + 100), expected);
+                EXPECT_TRUE(reader.isFinished());
+            }
+            EXPECT_THAT(drain(output), ElementsAre("[murvo](via WvIn): Error reading file data."));
+        }
+    }
+}
+
+TEST_F(Readers, AHeaderMakesNoBufferLargerThanTheFileCanFill) {
+    const auto [wav, snd, aiff] = [] {
+        std::array<std::string, 3> files;
+        for (size_t i = 0;
+             const int type : {SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_AU | SF_FORMAT_DOUBLE,
+                               SF_FORMAT_AIFF | SF_FORMAT_PCM_16}) {
+            write_sound("small", {{1, 2, 3, 4}, 1, 44100, type});
+            files[i++] = test::read_file("small");
+        }
+        return files;
+    }();
+    // Buffers for what these headers announce would take 4.3 GB, 4.3 GB, 655 GB and 134 MB.
+    const std::string cases[] = {
+        patched(patched(wav, 22, "\xff\xff"), data_start(wav) - 4, "\xf8\xff\xff\xff"),
+        patched(patched(snd, 20, "\0\1\x86\xa0"s), 8, "\xff\xff\xff\xf0"),
+        patched(aiff, 20, "\xff\xff\0\x4c\x4b\x3f"s),
+        patched(aiff, 20, "\xff\xff\xff\xff\xff\xff"),
+    };
+    for (const std::string& bytes : cases) {
+        test::write_file("f", bytes);
+        g_largestArray = 0;
+        EXPECT_THROW(WvIn("f"), ZilError);
+        EXPECT_THAT(drain(output), ElementsAre("[murvo](via WvIn): Error reading file data."));
+        // The file stream's own buffer, of 8 KB, is the largest array that opening a small file needs.
+        EXPECT_LT(g_largestArray, size_t{64} << 10) << bytes.size() << " bytes";
+    }
+}
+
+TEST_F(Readers, NoHeaderPlacesTheFramesThatItFindsOutsideTheFile) {
     for (const std::string& good :
          {small_file(SF_FORMAT_WAV | SF_FORMAT_PCM_16), small_file(SF_FORMAT_AU | SF_FORMAT_DOUBLE),
           small_file(SF_FORMAT_AIFF | SF_FORMAT_FLOAT), small_mat_file()}) {
@@ -160,8 +310,9 @@ TEST_F(Readers, NoDamageToAHeaderPromisesFramesOutsideTheFile) {
                 std::istringstream file(bytes);
                 try {
                     const SoundHeader header = read_sound_header(file, "f");
-                    EXPECT_LE(header.dataStart + double(header.frames) * header.layout.frameBytes(),
-                              bytes.size());
+                    const double room = header.dataStart < bytes.size() ? bytes.size() - header.dataStart : 0;
+                    EXPECT_LE(header.framesPresent, header.frames);
+                    EXPECT_LE(double(header.framesPresent) * header.layout.frameBytes(), room);
                 } catch (const SoundFileError&) {
                 }
             }

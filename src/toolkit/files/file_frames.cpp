@@ -10,6 +10,9 @@ FileFrames::FileFrames(std::ifstream file, const std::string& name, bool raw, Gu
     : file_(std::move(file)), header_(read_sound_header(file_, name, raw)), guard_(guard) {
     const size_t frameBytes = header_.layout.frameBytes();
     const uint64_t held = chunked() ? kChunkFrames : header_.frames;
+    // The first read takes the frames held and the one after them, unless they end the file. A file too
+    // short for it fails before its buffer is made, so that no header claims more than its file fills.
+    if (std::min(held + 1, header_.frames) > header_.framesPresent) throw SoundFileError(kUnreadableData);
     bytes_ = std::make_unique_for_overwrite<char[]>((held + 1) * frameBytes);
     firstFrame_.resize(frameBytes);
     readData(0);

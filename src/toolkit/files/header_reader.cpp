@@ -1,5 +1,6 @@
 #include "toolkit/files/header_reader.h"
 
+#include <algorithm>
 #include <istream>
 #include <optional>
 #include <span>
@@ -49,7 +50,8 @@ public:
 
         if (header_.layout.channels == 0) damaged();
         if (header_.frames == 0) throw SoundFileError(format("File (%s) data size is zero!", name_));
-        if (header_.dataStart > length_ || header_.frames > framesIn(length_ - header_.dataStart)) damaged();
+        // A header that announces more than the file holds is still whole: reading the frames will fail.
+        header_.framesPresent = std::min(header_.frames, framesIn(bytesFrom(header_.dataStart)));
         return header_;
     }
 
@@ -103,7 +105,7 @@ private:
         header_.layout.channels = number<uint32_t>(20);
         header_.dataStart = number<uint32_t>(4);
         const uint32_t size = number<uint32_t>(8);
-        header_.frames = framesIn(size == kSndUnknownSize ? length_ - header_.dataStart : size);
+        header_.frames = framesIn(size == kSndUnknownSize ? bytesFrom(header_.dataStart) : size);
     }
 
     void readAiff(bool compressed) {
@@ -178,6 +180,9 @@ private:
         if (header_.layout.channels == 0) damaged();
         return bytes / header_.layout.frameBytes();
     }
+
+    /// The bytes from `at` to the end of the file.
+    uint64_t bytesFrom(uint64_t at) const { return at < length_ ? length_ - at : 0; }
 
     void begin(const char* kind, std::endian order) {
         kind_ = kind;

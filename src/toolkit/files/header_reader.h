@@ -10,10 +10,12 @@
 
 namespace murvo::zil {
 
-/// What a header says. There is at least one frame and one channel, and all frames lie inside the file.
+/// What a header says. There is at least one frame and one channel.
 struct SoundHeader {
     SampleLayout layout;
     uint64_t frames = 0;
+    /// Of `frames`, those that lie inside the file. A file that was cut short holds fewer than it announces.
+    uint64_t framesPresent = 0;
     uint64_t dataStart = 0;  ///< byte offset of the first sample
     double rate = 0.0;       ///< frames per second
 };
