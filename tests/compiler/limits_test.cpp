@@ -15,6 +15,7 @@
 #include "base/sanitizers.h"
 #include "base/util_string.h"
 #include "frontend/murvo_parse.h"
+#include "support/captured_output.h"
 #include "support/stack_thread.h"
 #include "vm/machine.h"
 
@@ -172,6 +173,21 @@ TEST(Limits, EveryShapeOfNestingCompilesFromASmallStackAndWritesNothingOutsideIt
     // A signal handler on a stack taken from the main thread's.
     EXPECT_TRUE(nothing_below_changes(
         [&](std::span<char> stack) { on_signal_stack(stack, [&] { compile_every_shape(machine); }); }));
+}
+
+TEST(Limits, WhatACompileCutShortHadWrittenIsWrittenOnce) {
+    Machine machine;
+    // The warning comes from the checker. At some depths the parse fits the caller's share and a later pass
+    // does not, so the compile is cut short after the warning.
+    on_small_stack([&] {
+        for (int levels = 1; levels <= 60; ++levels) {
+            const std::string text = "sinosc s; <<< " + repeated(levels, "1||1&&1|1^1&1==1<1<<1+1*(") + "1" +
+                                     repeated(levels, ")") + " >>>;";
+            const CapturedOutput output;
+            EXPECT_TRUE(machine.compiler.go("t", text));
+            EXPECT_EQ(output.text(), "[t]:line(1): deprecated: 'sinosc' --> use: 'SinOsc'...\n") << levels;
+        }
+    });
 }
 
 /// What a compile of the text takes of the processor from a stack of that size.
