@@ -213,7 +213,7 @@ TEST(Entry, ScriptsAreCompiledOnBothThreadsWhileAudioRuns) {
 pthread_t host_thread(size_t stack_bytes, void* (*body)(void*), void* data) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stack_bytes);
+    pthread_attr_setstacksize(&attributes, stack_bytes + kStackTakenByTheLibrary);
     pthread_t thread{};
     EXPECT_EQ(pthread_create(&thread, &attributes, body, data), 0);
     pthread_attr_destroy(&attributes);
