@@ -369,6 +369,43 @@ TEST(Entry, TheDeepestTextCompilesOnAFiberOrIsRefused) {
     }
 }
 
+#if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
+/// A print, which opens a level, of brackets each of whose levels holds an operand of each class of binary
+/// operator.
+std::string ladder_text(int levels, std::string_view name) {
+    std::string text = "<<< \"" + std::string(name) + "\", ";
+    for (int i = 0; i < levels; ++i) text += "1||1&&1|1^1&1==1<1<<1+1*(";
+    return text + "1" + std::string(levels, ')') + " >>>;";
+}
+
+TEST(Entry, ACallTakesAtMost48KBOfItsCallersStack) {
+    const TempFolder folder;
+    Engine engine;
+    const auto parse_score = engine.symbol<int(const char*)>("parse_score");
+    const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
+    // Deep enough for every one of them to leave the caller's stack for the compiler's thread.
+    const std::string texts[] = {nested_text(1000, "deep"), ladder_text(60, "deep"),
+                                 ladder_text(999, "deep")};
+    constexpr size_t kTaken = 48 << 10, kBelow = 64 << 10;
+    constexpr char kCanary = 0x5a;
+    std::vector<char> stack(kBelow + kTaken);
+    std::fill_n(stack.begin(), kBelow, kCanary);
+    const std::span<char> taken(stack.data() + kBelow, kTaken);
+    std::vector<float> block(2 * 64);
+    for (const std::string& text : texts) {
+        write_file("deep.mz", text);
+        on_fiber(taken, [&] { EXPECT_EQ(parse_score(text.c_str()), 0); });
+        // Machine.add compiles on the thread that pulls the audio.
+        ASSERT_EQ(parse_score("Machine.add(\"deep.mz\");"), 0);
+        on_fiber(taken, [&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); });
+    }
+    EXPECT_TRUE(std::all_of(stack.begin(), stack.begin() + kBelow, [](char c) { return c == kCanary; }));
+    engine.pull(64);
+    // The deepest ladder compiles, but a shred has too little operand stack to run it.
+    EXPECT_EQ(std::ranges::count(engine.lines(), "deep 1"), 4);
+}
+#endif
+
 // A sanitized build's share of a caller's stack is larger than a main thread's stack has grown, so these
 // layouts hold only where the share is the ordinary one.
 #if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
@@ -455,14 +492,6 @@ uintptr_t main_stack_floor() {
         if (line.ends_with("[stack]")) return std::stoull(line, nullptr, 16);
     }
     return 0;
-}
-
-/// A print, which opens a level, of brackets each of whose levels holds an operand of each class of binary
-/// operator.
-std::string ladder_text(int levels, std::string_view name) {
-    std::string text = "<<< \"" + std::string(name) + "\", ";
-    for (int i = 0; i < levels; ++i) text += "1||1&&1|1^1&1==1<1<<1+1*(";
-    return text + "1" + std::string(levels, ')') + " >>>;";
 }
 
 /// Once the engine has compiled on the main thread, maps 4 MiB right below that thread's stack, filled or
