@@ -210,10 +210,11 @@ TEST_F(Ports, SendingNeverWaitsForAServerThatStandsStill) {
     ASSERT_TRUE(out.open(synth.number()));
     ASSERT_TRUE(synth.wait_for_connection([&] { out.send(kProbe); }));
 
-    jack.freeze(true);
     size_t sent = 0;
-    for (int n = 0; n < 10000; ++n) sent += out.noteoff(0, 60, 0) != 0;
-    jack.freeze(false);
+    {
+        const StandStill still(jack, std::chrono::seconds(3));
+        for (int n = 0; n < 10000; ++n) sent += out.noteoff(0, 60, 0) != 0;
+    }
     EXPECT_GE(sent, 16u * 128) << "there is room to end every note of every channel at once";
     EXPECT_LT(sent, 10000u);
     EXPECT_TRUE(wait_until([&] { return out.send(kProbe) != 0; }));
@@ -303,14 +304,8 @@ TEST_F(Ports, AnEngineStartsAndLeavesAtOnceWhileItsServerStandsStill) {
     const MidiSynth synth;
     const int keys_number = keys.number(), synth_number = synth.number();
     const auto standing_still = [&](const std::function<void()>& work) {
-        jack.freeze(true);
         // What waits for the server is held up for as long as it stands still.
-        std::jthread thaw([&](std::stop_token ending) {
-            const auto deadline = std::chrono::steady_clock::now() + 3s;
-            while (!ending.stop_requested() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(1ms);
-            jack.freeze(false);
-        });
+        const StandStill still(jack, 3s);
         const auto start = std::chrono::steady_clock::now();
         work();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -527,14 +522,13 @@ TEST_P(OrdinaryServers, OneThatStandsStillDuringAFirstOpenInACycleLetsEveryLater
         MidiIn in, other;
         MidiOut out;
         in.quiet = out.quiet = true;
-        std::atomic<bool> opening = false, standing_still = false;
+        StillPoint first_open(jack);
         bool opened_while_still = false;
         int round = 0, later_failures = 0;
         {
             const LiveCycles live([&] {
                 if (round == 0) {
-                    opening = true;
-                    while (!standing_still) std::this_thread::yield();
+                    first_open.reach();
                     opened_while_still = in.open(first_number) && out.open(synth_number);
                 } else {
                     // Each of these but the first two needs a new client, as `other` does in the first round.
@@ -544,11 +538,7 @@ TEST_P(OrdinaryServers, OneThatStandsStillDuringAFirstOpenInACycleLetsEveryLater
                 }
                 return ++round < 10;
             });
-            ASSERT_TRUE(wait_until([&] { return opening.load(); }));
-            jack.freeze(true);
-            standing_still = true;
-            std::this_thread::sleep_for(stall);
-            jack.freeze(false);
+            ASSERT_TRUE(first_open.stand_still(stall)) << stall_name;
             ASSERT_TRUE(live.wait());
         }
         EXPECT_EQ(later_failures, 0) << stall_name;
@@ -634,16 +624,12 @@ TEST_P(OrdinaryServers, AScriptThatRetriesGetsItsPortsOnceTheServerHasStoodStill
             }
             <<< "both", "" >>>;)",
                                       !stall.first, keys_number, keys_number, synth_number)));
-        std::atomic<bool> stood_still = false;
+        StillPoint open(jack);
         {
             const EngineOnLiveCycles host(engine, [&] {
-                if (stood_still || !(stall.first || engine.printed("first"))) return;
-                jack.freeze(true);
-                stood_still = true;
+                if (stall.first || engine.printed("first")) open.reach();
             });
-            ASSERT_TRUE(wait_until([&] { return stood_still.load(); })) << name;
-            std::this_thread::sleep_for(stall.length);
-            jack.freeze(false);
+            ASSERT_TRUE(open.stand_still(stall.length)) << name;
             const auto went_on = std::chrono::steady_clock::now();
             while (!engine.printed("both") && std::chrono::steady_clock::now() < went_on + 5s)
                 std::this_thread::sleep_for(1ms);

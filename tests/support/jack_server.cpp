@@ -125,6 +125,44 @@ std::string JackServer::wait_for_port(const std::string& part) const {
     return port;
 }
 
+StandStill::StandStill(JackServer& server, std::chrono::milliseconds longest) : server_(server) {
+    server_.freeze(true);
+    thaw_ = std::jthread([this, longest](std::stop_token ending) {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, ending, longest, [] { return false; });
+        server_.freeze(false);
+    });
+}
+
+StandStill::~StandStill() {
+    thaw_.request_stop();
+}
+
+void StillPoint::reach() {
+    std::unique_lock lock(mutex_);
+    if (state_ != kAhead) return;
+    state_ = kReached;
+    changed_.notify_all();
+    if (!changed_.wait_for(lock, kPatience, [&] { return state_ != kReached; })) state_ = kPassed;
+}
+
+bool StillPoint::stand_still(std::chrono::milliseconds length) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kPatience, [&] { return state_ != kAhead; });
+    if (state_ != kReached) {
+        state_ = kPassed;
+        return false;
+    }
+    const StandStill still(server_, length);
+    state_ = kStill;
+    changed_.notify_all();
+    lock.unlock();
+    std::this_thread::sleep_for(length);
+    lock.lock();
+    state_ = kPassed;
+    return true;
+}
+
 JackChanges::JackChanges() : client_(jack_client_open("murvo-test-changes", JackNoStartServer, nullptr)) {
     if (!client_) throw std::runtime_error("cannot watch a JACK server that does not answer");
     const JackClientRegistrationCallback on_client = [](const char* name, int opened, void* self) {

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
@@ -63,10 +64,12 @@ public:
     /// Ends the server under its clients' feet, and starts one of the same name again.
     void stop() { server_.reset(); }
     void start();
+
+private:
+    friend class StandStill;
     /// A frozen server keeps its clients but runs no cycles, like one whose sound card was pulled out.
     void freeze(bool frozen) { server_->signal(frozen ? SIGSTOP : SIGCONT); }
 
-private:
     /// Clients of the same name get in each other's way even on different servers, as the socket on which
     /// they connect is named after them alone.
     JackTurn turn_;
@@ -75,6 +78,53 @@ private:
     Kind kind_;
     int port_limit_;
     std::optional<ChildProcess> server_;
+};
+
+/// While it lives, the server stands still, as one does while its machine is too busy to run it: it keeps
+/// its clients but runs no cycles and answers no calls. It goes on after `longest` even so, whatever the
+/// test's thread is doing then, so that a test whose thread waits for it reports rather than hangs.
+///
+/// The test's own thread makes it, once its own calls to the server have returned: a server stopped while
+/// that thread is in `jack_activate`, say, would never answer, and only that thread would let it go on.
+class StandStill {
+public:
+    StandStill(JackServer& server, std::chrono::milliseconds longest);
+    StandStill(const StandStill&) = delete;
+    /// Lets the server go on, if it has not already.
+    ~StandStill();
+
+private:
+    JackServer& server_;
+    std::mutex mutex_;
+    std::condition_variable_any ended_;
+    /// The only thread that lets the server go on.
+    std::jthread thaw_;
+};
+
+/// A place in a client's cycles at which the server is to stand still. A cycle does not stop its server
+/// itself: a client's first cycle can come before the server has answered the `jack_activate` of the test's
+/// thread. So the cycle says that it has come, and waits there until the test's thread has stopped the
+/// server.
+class StillPoint {
+public:
+    explicit StillPoint(JackServer& server) : server_(server) {}
+    StillPoint(const StillPoint&) = delete;
+
+    /// In a cycle. The first cycle to come waits here until the server stands still, or for patience at most;
+    /// later ones pass at once.
+    void reach();
+    /// On the test's thread, once its own calls to the server have returned: waits for a cycle to reach the
+    /// point, stops the server for `length`, and lets that cycle go on meanwhile. False, with the server left
+    /// alone, when no cycle came in patience.
+    bool stand_still(std::chrono::milliseconds length);
+
+private:
+    enum State { kAhead, kReached, kStill, kPassed };
+
+    JackServer& server_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    State state_ = kAhead;
 };
 
 /// Records, in the server's order, the clients and ports that come and go on the default server while it
