@@ -89,7 +89,9 @@ TEST(DeepStack, WorkStaysInTheCallersShareAndGoesToTheThreadOnlyPastIt) {
         on_thread(caller, [&] {
             const auto* here = static_cast<const char*>(__builtin_frame_address(0));
             t_lowest = here;
-            Nesting shallow{5}, deep{1000}, deeper{2000};
+            // The C library may give the thread a stack that it kept from an earlier one, up to four times as
+            // large as asked for, so the deepest work is deeper than that.
+            Nesting shallow{5}, deep{1000}, deeper{24000};
             {
                 const CapturedOutput output;
                 EXPECT_FALSE(run(runner, shallow.work()));
