@@ -566,10 +566,9 @@ private:
 TEST_P(OrdinaryServers, AScriptOpensPortsAtItsFirstTryOnAServerThatCameBackAndNoneInACycleOfTheOneThatWent) {
     // After the loss of a server, the JACK library frees every client of it at the first new client that
     // anything in the process asks for: even a client whose process thread is in the middle of a cycle.
-    if (MURVO_THREAD_SANITIZER && GetParam() == JackServer::kRealTime) {
-        GTEST_SKIP()
-            << "the JACK library's real-time threads report the loss through a buffer whose guards the "
-               "thread sanitizer cannot see";
+    if (MURVO_THREAD_SANITIZER) {
+        GTEST_SKIP() << "the JACK library's threads report the loss through a buffer whose guards the thread "
+                        "sanitizer cannot see";
     }
     Engine engine;
     for (int round = 0; round < 3; ++round) {
