@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "base/murvo_errmsg.h"
 #include "base/sanitizers.h"
@@ -218,21 +219,37 @@ TEST(Limits, ATextCostsAtMostOneParseMoreFromASmallStackWhereverItNests) {
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof(one), &one);
-    // The least of each, taken in turns.
-    const auto least = [&](const std::string& text, size_t stack_bytes) {
-        std::clock_t taken = std::numeric_limits<std::clock_t>::max();
-        for (int round = 0; round < 5; ++round)
-            taken = std::min(taken, compile_time(machine, text, stack_bytes));
-        return taken;
+    // The least time of each text from each stack. The rounds take every case in turn, so that what runs
+    // beside the test weighs on all of them alike.
+    struct Timed {
+        const std::string text;
+        const size_t stack_bytes;
+        std::clock_t least = std::numeric_limits<std::clock_t>::max();
     };
-    const std::clock_t shallow = least(flat + "- - 1;", kStackBytes);
-    for (const std::string& end : deep_ends) {
-        const std::string text = flat + end;
-        EXPECT_LT(least(text, kStackBytes), 2.5 * shallow) << end;
-        EXPECT_LT(least(text, kStackBytes), 2.5 * least(text, 8 << 20)) << end;
-    }
+    std::vector<Timed> cases;
+    const auto timed = [&](const std::string& text, size_t stack_bytes) {
+        cases.push_back({text, stack_bytes});
+        return cases.size() - 1;
+    };
+    const size_t shallow = timed(flat + "- - 1;", kStackBytes);
+    struct Pair {
+        std::string shown;
+        size_t small, big;
+    };
+    std::vector<Pair> deep, other;
+    for (const std::string& end : deep_ends)
+        deep.push_back({end, timed(flat + end, kStackBytes), timed(flat + end, 8 << 20)});
     for (const std::string& text : others)
-        EXPECT_LT(least(text, kStackBytes), 2.5 * least(text, 8 << 20)) << text.substr(0, 10);
+        other.push_back({text.substr(0, 10), timed(text, kStackBytes), timed(text, 8 << 20)});
+    for (int round = 0; round < 7; ++round)
+        for (Timed& each : cases)
+            each.least = std::min(each.least, compile_time(machine, each.text, each.stack_bytes));
+    const auto least = [&](size_t index) { return double(cases[index].least); };
+    for (const Pair& each : deep) {
+        EXPECT_LT(least(each.small), 2.5 * least(shallow)) << each.shown;
+        EXPECT_LT(least(each.small), 2.5 * least(each.big)) << each.shown;
+    }
+    for (const Pair& each : other) EXPECT_LT(least(each.small), 2.5 * least(each.big)) << each.shown;
     sched_setaffinity(0, sizeof(all), &all);
 }
 
