@@ -31,6 +31,7 @@ public:
     bool wait_for_output(std::string_view text);
 
     bool running();
+    pid_t pid() const { return pid_; }
     /// Waits for the end. Gives the exit status, 128 plus the number of a fatal signal, 127 for a program
     /// that could not be started, or -1 when patience ran out.
     int wait();

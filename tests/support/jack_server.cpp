@@ -115,6 +115,11 @@ void JackServer::start() {
         throw std::runtime_error("jackd did not start:\n" + server_->output());
 }
 
+int JackServer::terminate() {
+    server_->signal(SIGTERM);
+    return server_->wait();
+}
+
 JackServer::~JackServer() {
     unsetenv("JACK_DEFAULT_SERVER");
 }
@@ -197,6 +202,16 @@ int JackChanges::count(Change change, std::string_view client) {
     const std::vector<Seen> all = seen();
     return static_cast<int>(std::ranges::count_if(
         all, [&](const Seen& seen) { return seen.change == change && seen.client.starts_with(client); }));
+}
+
+int JackChanges::still_open(std::string_view client) {
+    int open = 0;
+    for (const Seen& change : seen()) {
+        if (change.client.starts_with(client)) {
+            open += change.change == kClientOpened ? 1 : change.change == kClientClosed ? -1 : 0;
+        }
+    }
+    return open;
 }
 
 void JackChanges::note(Change change, const char* client) {

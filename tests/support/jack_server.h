@@ -64,6 +64,9 @@ public:
     /// Ends the server under its clients' feet, and starts one of the same name again.
     void stop() { server_.reset(); }
     void start();
+    /// Asks the server to end, as its user would once the programs that used it have ended. Gives its exit
+    /// status, as `ChildProcess::wait` does.
+    int terminate();
 
 private:
     friend class StandStill;
@@ -147,6 +150,8 @@ public:
     std::vector<Seen> seen();
     /// Of those seen, the changes of that kind whose client's name starts so.
     int count(Change change, std::string_view client = "");
+    /// Of the clients seen to open whose name starts so, those not seen to close.
+    int still_open(std::string_view client);
 
 private:
     void note(Change change, const char* client);

@@ -8,13 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 namespace murvo::test {
 
-/// The threads that the system lists for the process at this moment, those that are just ending among them.
-inline size_t threads_listed() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
+/// The threads that the system lists for the process, this one or another by its number, at this moment,
+/// those that are just ending among them.
+inline size_t threads_listed(const std::string& process = "self") {
+    const std::filesystem::directory_iterator tasks("/proc/" + process + "/task");
     return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
