@@ -7,11 +7,13 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <thread>
 
 #include "support/captured_output.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/jack_server.h"
+#include "support/process_state.h"
 #include "support/restore.h"
 #include "support/wait.h"
 
@@ -303,6 +305,88 @@ TEST_F(MurvoHost, AScriptOpensMidiPortsWhileItPlaysOnJackServersOfBothKinds) {
             << "RtMidi's own reports";
         program.signal(SIGINT);
         EXPECT_EQ(program.wait(), 0) << program.output();
+    }
+}
+
+/// The threads of another process once their number has held for a moment: the JACK library starts some
+/// as a client starts, and ends them as it closes.
+size_t settled_threads(pid_t process) {
+    using namespace std::chrono_literals;
+    const std::string name = std::to_string(process);
+    size_t count = threads_listed(name);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (auto held = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - held < 200ms;) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(1ms);
+        if (const size_t now = threads_listed(name); now != count) {
+            count = now;
+            held = std::chrono::steady_clock::now();
+        }
+    }
+    return count;
+}
+
+TEST_F(MurvoHost, ClosesWhatEachRestartKeptOpenWhileTheJackServerStoodStillOnceTheServerGoesOn) {
+    // At `dsp on` the host leaves the engine for a new one, which runs the script again. Where the server
+    // stands still then, as on a machine too busy to run it, the engine that is left cannot close its
+    // clients without waiting for it. A synchronous server runs no cycle while the audio thread waits, and
+    // each engine's first open there leaves its watch starting.
+    using namespace std::chrono_literals;
+    write_file("ports.mz", R"(
+        SinOsc sine => dac; 1::samp => now;
+        MidiIn in; MidiOut out;
+        <<< "opened", in.open(0), out.open(0) >>>;
+        1::day => now;)");
+    struct Case {
+        JackServer::Kind kind;
+        int rounds;
+    };
+    for (const Case server : {Case{JackServer::kRealTime, 6}, Case{JackServer::kOrdinary, 4},
+                              Case{JackServer::kSynchronous, 6}}) {
+        const bool synchronous = server.kind == JackServer::kSynchronous;
+        const std::string name = synchronous                            ? "synchronous"
+                                 : server.kind == JackServer::kRealTime ? "real-time"
+                                                                        : "ordinary";
+        JackServer jack(48000, 256, server.kind);
+        std::optional<MidiPrograms> programs;
+        if (!synchronous) programs.emplace(jack);
+        std::optional<JackChanges> changes(std::in_place);
+        ChildProcess program(host({"ports.mz", "--vector", "100"}));
+        const std::string opened = synchronous ? "opened 0 0" : "opened 1 1";
+        const auto count = [&](const std::string& start) {
+            return std::ranges::count_if(split_lines(program.output()),
+                                         [&](const std::string& line) { return line.starts_with(start); });
+        };
+        ASSERT_TRUE(wait_until([&] { return count(opened) == 1; })) << name << "\n" << program.output();
+        const size_t threads = settled_threads(program.pid());
+
+        for (int round = 1; round <= server.rounds; ++round) {
+            {
+                const auto began = std::chrono::steady_clock::now();
+                std::optional<StandStill> still;
+                if (!synchronous) still.emplace(jack, 10s);
+                // Each line has had its whole effect before the next is read.
+                program.send("dsp off\ndsp on\nversion\n");
+                ASSERT_TRUE(wait_until([&] { return count("murvo~, v.") == round; })) << name;
+                if (!synchronous) std::this_thread::sleep_until(began + 500ms);
+            }
+            program.send("goscript 0\n");
+            ASSERT_TRUE(wait_until([&] { return count("opened") == round + 1; }))
+                << name << ", round " << round << "\n"
+                << program.output();
+        }
+        EXPECT_EQ(count(opened), server.rounds + 1) << name << ": every open works, or fails, as the first";
+        EXPECT_TRUE(wait_until([&] { return threads_listed(std::to_string(program.pid())) <= threads; }))
+            << name << ": " << threads << " threads after the first open, "
+            << threads_listed(std::to_string(program.pid())) << " after the last";
+        EXPECT_EQ(changes->still_open("RtMidi"), synchronous ? 0 : 2) << name;
+        EXPECT_EQ(changes->still_open("Murvo MIDI watch"), 1) << name;
+
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 0) << name << "\n" << program.output();
+        changes.reset();
+        programs.reset();
+        EXPECT_EQ(jack.terminate(), 0) << name << ": the server, stopped after the host";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "lib/midi/jack_watch.h"
 
+#include <RtMidi.h>
 #include <jack/jack.h>
 #include <pthread.h>
 #include <time.h>
@@ -34,8 +35,13 @@ constexpr auto kStartPatience = 2s;
 constexpr auto kShortestLook = 50ms;
 constexpr int kLookPeriods = 3;
 
-/// How often the count of cycles is looked at.
+/// How often the count of cycles is looked at by a caller, and by the watch's thread while the server
+/// stands still after the watch was left to it.
 constexpr auto kCycleLook = 250us;
+constexpr auto kStillLook = 10ms;
+
+/// How often an idle watch's thread looks whether the server has gone, which JACK's threads cannot tell it.
+constexpr auto kLossLook = 1s;
 
 /// RtMidi's queue has 16 KB, and a message takes its three bytes and four for their number.
 constexpr int kQueuedMessages = 2300;
@@ -45,6 +51,8 @@ constexpr int kQueuedMessages = 2300;
 struct CurrentWatch {
     std::mutex mutex;
     std::shared_ptr<JackWatch> watch;
+    /// The one forgotten last, which may still be starting.
+    std::weak_ptr<JackWatch> forgotten;
 };
 
 CurrentWatch& current() {
@@ -103,10 +111,12 @@ std::shared_ptr<JackWatch> JackWatch::of_server() {
     const std::scoped_lock lock(current().mutex);
     std::shared_ptr<JackWatch>& watch = current().watch;
     if (watch && !(watch->lost() && watch->may_follow())) return watch;
+    if (const auto forgotten = current().forgotten.lock(); !watch && forgotten && forgotten->take_back()) {
+        return watch = forgotten;
+    }
     watch = std::make_shared<JackWatch>();
     try {
-        // The thread holds the watch until the start has ended, however long the server takes.
-        std::thread([starting = watch] { starting->start(); }).detach();
+        std::thread(serve, watch).detach();
     } catch (const std::system_error&) {
         watch->lost_ = true;
     }
@@ -115,14 +125,92 @@ std::shared_ptr<JackWatch> JackWatch::of_server() {
 
 JackWatch::JackWatch() : serial_(++g_watches_made) {}
 
+void JackWatch::serve(std::shared_ptr<JackWatch> watch) {
+    // The thread holds the watch until the start has ended, however long the server takes, and then only
+    // once it has been left to it.
+    watch->start();
+    const std::shared_ptr<Handover> handover = watch->handover_;
+    watch.reset();
+    std::unique_lock lock(handover->mutex);
+    const auto woken = [&] { return handover->left || handover->done || handover->gone; };
+    while (!handover->changed.wait_for(lock, kLossLook, woken)) continue;
+    const std::shared_ptr<JackWatch> left = std::move(handover->left);
+    lock.unlock();
+    // Then the watch closes here, unless a client that outlived the detach still uses it.
+    if (left) left->close_kept();
+}
+
 void JackWatch::forget() {
     std::shared_ptr<JackWatch> forgotten;
     {
         const std::scoped_lock lock(current().mutex);
         forgotten.swap(current().watch);
+        current().forgotten = forgotten;
     }
-    // Both a start that has not ended and the closing of the client wait for the server.
-    if (forgotten && !forgotten->lost() && !(forgotten->started_ && forgotten->turns())) abandon({forgotten});
+    if (!forgotten || forgotten->lost()) return;
+    bool keeps = false;
+    {
+        const std::scoped_lock lock(forgotten->handover_->mutex);
+        keeps = !forgotten->kept_.empty();
+    }
+    // A start that has not ended, the closing of the client and that of the kept ones all wait for the
+    // server.
+    if (forgotten->started_ && !keeps && forgotten->turns()) return;
+    forgotten->leave(forgotten);
+}
+
+void JackWatch::leave(std::shared_ptr<JackWatch> self) {
+    const std::scoped_lock lock(handover_->mutex);
+    // A watch whose server has gone closes nothing, wherever it is freed.
+    if (handover_->done || lost()) return;
+    handover_->left = std::move(self);
+    handover_->changed.notify_all();
+}
+
+bool JackWatch::take_back() {
+    const std::scoped_lock lock(handover_->mutex);
+    if (handover_->left.get() != this || started_ || lost()) return false;
+    handover_->left.reset();
+    return true;
+}
+
+void JackWatch::end_handover() {
+    const std::scoped_lock lock(handover_->mutex);
+    handover_->done = true;
+    handover_->changed.notify_all();
+}
+
+void JackWatch::keep(std::shared_ptr<RtMidi> client, std::shared_ptr<void> callback_data) {
+    const std::scoped_lock lock(handover_->mutex);
+    kept_.push_back({std::move(callback_data), std::move(client)});
+}
+
+void JackWatch::close_kept() {
+    // News of the clients closed at the detach comes some cycles after the server goes on. A port that is
+    // unregistered meanwhile can crash its own client, so only then are the ports closed, and a full turn
+    // later, once no process thread is still at one, the clients.
+    bool closed_ports = reaches(cycles() + kFullTurn);
+    std::vector<Kept> kept;
+    {
+        const std::scoped_lock lock(handover_->mutex);
+        kept.swap(kept_);
+    }
+    if (closed_ports) {
+        for (const Kept& client : kept) {
+            if (client.client->isPortOpen()) client.client->closePort();
+        }
+        closed_ports = reaches(cycles() + kFullTurn);
+    }
+    while (closed_ports && !kept.empty() && !lost()) kept.pop_back();
+    for (Kept& client : kept) abandon({client.client, client.callback_data});
+}
+
+bool JackWatch::reaches(uint64_t count) const {
+    while (cycles() < count) {
+        if (lost()) return false;
+        std::this_thread::sleep_for(kStillLook);
+    }
+    return true;
 }
 
 void JackWatch::start() {
@@ -134,6 +222,8 @@ void JackWatch::start() {
         };
         const auto note_loss = [](void* self) {
             auto& watch = *static_cast<JackWatch*>(self);
+            // Whoever sees `lost_` may free the watch and its handover, so that is set last.
+            watch.handover_->gone = true;
             watch.lost_at_ = boot_time_ns();
             watch.lost_ = true;
         };
@@ -155,6 +245,7 @@ void JackWatch::start() {
         client_ = nullptr;
     }
     lost_ = true;
+    end_handover();
 }
 
 bool JackWatch::wait_started() const {
@@ -167,7 +258,11 @@ bool JackWatch::wait_started() const {
 }
 
 JackWatch::~JackWatch() {
+    // Only the watch's thread may close a kept client, once it has seen the server go on; kept since, or
+    // after the server went, they stay.
+    for (Kept& client : kept_) abandon({client.client, client.callback_data});
     if (client_ && !lost()) jack_client_close(client_);
+    end_handover();
 }
 
 bool JackWatch::may_follow() const {

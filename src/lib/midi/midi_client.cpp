@@ -106,8 +106,10 @@ MidiClient<Client>::MidiClient() {
 
 template <class Client>
 MidiClient<Client>::~MidiClient() {
-    if (!alive() || !close_port()) {
+    if (!alive()) {
         abandon({client_, callback_data_, jack_});
+    } else if (!close_port()) {
+        jack_->keep(std::move(client_), std::move(callback_data_));
     } else {
         const std::scoped_lock lock(retired().mutex);
         retired().clients.push_back({std::move(jack_), std::move(callback_data_), std::move(client_)});
