@@ -199,19 +199,18 @@ std::vector<JackChanges::Seen> JackChanges::seen() {
 }
 
 int JackChanges::count(Change change, std::string_view client) {
-    const std::vector<Seen> all = seen();
-    return static_cast<int>(std::ranges::count_if(
-        all, [&](const Seen& seen) { return seen.change == change && seen.client.starts_with(client); }));
+    return count_in(seen(), change, client);
 }
 
 int JackChanges::still_open(std::string_view client) {
-    int open = 0;
-    for (const Seen& change : seen()) {
-        if (change.client.starts_with(client)) {
-            open += change.change == kClientOpened ? 1 : change.change == kClientClosed ? -1 : 0;
-        }
-    }
-    return open;
+    // Both counts from one look, so that no change comes between them.
+    const std::vector<Seen> all = seen();
+    return count_in(all, kClientOpened, client) - count_in(all, kClientClosed, client);
+}
+
+int JackChanges::count_in(const std::vector<Seen>& all, Change change, std::string_view client) {
+    return static_cast<int>(std::ranges::count_if(
+        all, [&](const Seen& seen) { return seen.change == change && seen.client.starts_with(client); }));
 }
 
 void JackChanges::note(Change change, const char* client) {

@@ -154,6 +154,7 @@ public:
     int still_open(std::string_view client);
 
 private:
+    static int count_in(const std::vector<Seen>& all, Change change, std::string_view client);
     void note(Change change, const char* client);
 
     jack_client_t* client_;
