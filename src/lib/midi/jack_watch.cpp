@@ -189,19 +189,19 @@ void JackWatch::close_kept() {
     // News of the clients closed at the detach comes some cycles after the server goes on. A port that is
     // unregistered meanwhile can crash its own client, so only then are the ports closed, and a full turn
     // later, once no process thread is still at one, the clients.
-    bool closed_ports = reaches(cycles() + kFullTurn);
+    bool goes_on = reaches(cycles() + kFullTurn);
     std::vector<Kept> kept;
     {
         const std::scoped_lock lock(handover_->mutex);
         kept.swap(kept_);
     }
-    if (closed_ports) {
+    if (goes_on) {
         for (const Kept& client : kept) {
             if (client.client->isPortOpen()) client.client->closePort();
         }
-        closed_ports = reaches(cycles() + kFullTurn);
+        goes_on = reaches(cycles() + kFullTurn);
     }
-    while (closed_ports && !kept.empty() && !lost()) kept.pop_back();
+    while (goes_on && !kept.empty() && !lost()) kept.pop_back();
     for (Kept& client : kept) abandon({client.client, client.callback_data});
 }
 
