@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/util_thread.h"
 #include "frontend/murvo_operator.h"
 #include "frontend/murvo_type.h"
 
@@ -447,10 +448,12 @@ enum te_HowMuch : int { te_do_all, te_do_classes_only, te_do_no_classes };
 
 const char* howmuch2str(te_HowMuch how_much);
 
-/// Hands each selected section to the function for its kind, until one returns false.
+/// Hands each selected section to the function for its kind, until one returns false. Every pass recurses
+/// through here into the classes that a class holds, so this is where their depth meets the stack's floor.
 template <class Sections, class OnStatements, class OnFunction, class OnClass>
 bool for_each_section(Sections& sections, te_HowMuch how_much, OnStatements on_statements,
                       OnFunction on_function, OnClass on_class) {
+    check_stack();
     for (auto& section : sections) {
         if (auto* class_def = std::get_if<a_Class_Def>(&section)) {
             if (how_much != te_do_no_classes && !on_class(**class_def)) return false;

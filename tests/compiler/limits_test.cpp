@@ -17,6 +17,7 @@
 #include "base/util_string.h"
 #include "frontend/murvo_parse.h"
 #include "support/captured_output.h"
+#include "support/nesting.h"
 #include "support/stack_thread.h"
 #include "vm/machine.h"
 
@@ -59,68 +60,13 @@ struct Shape {
     }
 };
 
-/// Each repetition of `opening` and of `closing` opens a level of nesting at the token after each "`". In
-/// them "@" stands for the count.
-struct Nesting {
-    std::string opening, core, closing = "", end = ";";
-
-    int levels_per_repetition() const { return int(std::ranges::count(opening + closing, '`')); }
-
-    /// Fills `marks` with the position in the text of each "`".
-    std::string text(int count, std::vector<int>& marks) const {
-        std::string all = "int x, a[1]; fun int f(int n) { return n; } ";
-        const auto repeat = [&](const std::string& piece) {
-            for (int i = 0; i < count; ++i) {
-                for (const char c : piece) {
-                    if (c == '`') {
-                        marks.push_back(int(all.size()) + 1);
-                    } else {
-                        all += c == '@' ? itoa(i) : std::string(1, c);
-                    }
-                }
-            }
-        };
-        repeat(opening);
-        all += core;
-        repeat(closing);
-        return all + end;
-    }
-};
-
-/// Every way of opening a level, and operands that pass through every class of binary operator on the way,
-/// which nest without opening levels.
-const Nesting kShapes[] = {
-    {"`(", "1", ")"},
-    {"1+`(", "1", ")"},
-    {"f`(", "1", ")"},
-    {"a`[", "0", "]"},
-    {"`[", "1", "]"},
-    {"`#(", "1", ",1).re"},
-    {"`<<<", "1", " >>>"},
-    {"x`?x:", "x"},
-    {"`- ", "1"},
-    {"`!", "1"},
-    {"`(int v@`[", "1", "]).size()"},
-    {"`(`new int`[", "1", "]).size()"},
-    {"", "int grid", "`[1]"},
-    {"`{", "", "}"},
-    {"`if(x){", "", "}"},
-    {"`for(;x;)", ""},
-    {"`do ", ";", "while(x);"},
-    {"`class N@{", "", "}"},
-    {"1||1&&1|1^1&1==1<1<<1+1*`(", "1", ")"},
-    {"x`?1||1&&1|1^1&1==1<1<<1+1*`(", "1", "):x"},
-    {"1||1&&1|1^1&1==1<1<<1+1*f`(", "1", ")"},
-    {"1||1&&1|1^1&1==1<1<<1+1*a`[", "0", "]"},
-    {"1||1&&1|1^1&1==1<1<<1+1*`-`(", "1", ")"},
-};
-
 TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
     Machine machine;
     on_small_stack([&] {
         for (const Nesting& shape : kShapes) {
             std::vector<int> marks;
-            const int deepest = kMaxDepth / shape.levels_per_repetition();
+            int deepest = -1;
+            for (int levels = kMaxDepth; deepest < 0; --levels) deepest = shape.repetitions(levels);
             EXPECT_TRUE(machine.compiler.go("t", shape.text(deepest, marks))) << shape.opening;
             for (const int count : {deepest + 1, 10 * deepest}) {
                 marks.clear();
@@ -140,9 +86,10 @@ void compile_every_shape(Machine& machine) {
     for (const int levels : {100, 200, 302, 500, 700, kMaxDepth}) depths.push_back(levels);
     for (const Nesting& shape : kShapes) {
         for (const int levels : depths) {
-            if (levels % shape.levels_per_repetition() != 0) continue;
+            const int repetitions = shape.repetitions(levels);
+            if (repetitions < 0) continue;
             std::vector<int> marks;
-            const std::string text = shape.text(levels / shape.levels_per_repetition(), marks);
+            const std::string text = shape.text(repetitions, marks);
             EXPECT_TRUE(machine.compiler.go("t", text)) << shape.opening << levels << EM_lasterror();
         }
     }

@@ -21,10 +21,12 @@
 #include <thread>
 
 #include "base/sanitizers.h"
+#include "frontend/murvo_absyn.h"
 #include "support/child_process.h"
 #include "support/engine.h"
 #include "support/files.h"
 #include "support/forking.h"
+#include "support/nesting.h"
 #include "support/process_state.h"
 #include "support/stack_thread.h"
 #include "support/wait.h"
@@ -369,42 +371,86 @@ TEST(Entry, TheDeepestTextCompilesOnAFiberOrIsRefused) {
     }
 }
 
+/// The most that a call into the engine takes of its caller's stack. A sanitized build's frames are larger,
+/// and so is the share of its caller's stack that a compile takes there.
 #if defined(__OPTIMIZE__) && !MURVO_ADDRESS_SANITIZER && !MURVO_THREAD_SANITIZER
-/// A print, which opens a level, of brackets each of whose levels holds an operand of each class of binary
-/// operator.
-std::string ladder_text(int levels, std::string_view name) {
-    std::string text = "<<< \"" + std::string(name) + "\", ";
-    for (int i = 0; i < levels; ++i) text += "1||1&&1|1^1&1==1<1<<1+1*(";
-    return text + "1" + std::string(levels, ')') + " >>>;";
+constexpr size_t kCallTakesAtMost = 48 << 10;
+#else
+constexpr size_t kCallTakesAtMost = 576 << 10;
+#endif
+
+/// How much of `stack` a call on it takes, from its top to the deepest byte that the call wrote: the stack is
+/// painted first, and the lowest word that no longer holds the paint holds the deepest.
+size_t stack_taken(std::span<uint64_t> stack, const std::function<void()>& call) {
+    constexpr uint64_t kPaint = 0x5a5a5a5a5a5a5a5a;
+    std::ranges::fill(stack, kPaint);
+    on_fiber({reinterpret_cast<char*>(stack.data()), stack.size_bytes()}, call);
+    return sizeof(uint64_t) *
+           size_t(stack.end() - std::ranges::find_if(stack, [](uint64_t w) { return w != kPaint; }));
 }
 
-TEST(Entry, ACallTakesAtMost48KBOfItsCallersStack) {
-    const TempFolder folder;
+/// Every depth up to the limit and one beyond, densely where a compile leaves its caller's stack for the
+/// compiler's thread.
+std::vector<int> depths_to_the_limit() {
+    std::vector<int> depths;
+    for (int levels = 1; levels <= 130; ++levels) depths.push_back(levels);
+    for (int levels = 150; levels < kMaxDepth; levels += 50) depths.push_back(levels);
+    for (const int levels : {kMaxDepth - 1, kMaxDepth, kMaxDepth + 1}) depths.push_back(levels);
+    return depths;
+}
+
+/// Compiles each text of `shape` on a painted stack, from `parse_score` and from `Machine.add` in a pull, and
+/// returns the most that a call took, and at which depth.
+std::pair<size_t, int> most_taken(const Nesting& shape, const std::string& file) {
     Engine engine;
     const auto parse_score = engine.symbol<int(const char*)>("parse_score");
     const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
-    // Deep enough for every one of them to leave the caller's stack for the compiler's thread.
-    const std::string texts[] = {nested_text(1000, "deep"), ladder_text(60, "deep"),
-                                 ladder_text(999, "deep")};
-    constexpr size_t kTaken = 48 << 10, kBelow = 64 << 10;
-    constexpr char kCanary = 0x5a;
-    std::vector<char> stack(kBelow + kTaken);
-    std::fill_n(stack.begin(), kBelow, kCanary);
-    const std::span<char> taken(stack.data() + kBelow, kTaken);
+    std::vector<uint64_t> stack(16 * kCallTakesAtMost / sizeof(uint64_t));
     std::vector<float> block(2 * 64);
-    for (const std::string& text : texts) {
-        write_file("deep.mz", text);
-        on_fiber(taken, [&] { EXPECT_EQ(parse_score(text.c_str()), 0); });
-        // Machine.add compiles on the thread that pulls the audio.
-        ASSERT_EQ(parse_score("Machine.add(\"deep.mz\");"), 0);
-        on_fiber(taken, [&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); });
+    const auto pull = [&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); };
+    const std::string add = "Machine.add(\"" + file + "\");";
+    std::pair<size_t, int> most{0, 0};
+    for (const int levels : depths_to_the_limit()) {
+        const int repetitions = shape.repetitions(levels);
+        if (repetitions < 0) continue;
+        std::vector<int> marks;
+        const std::string text = shape.text(repetitions, marks);
+        int refused = -1;
+        const size_t taken = stack_taken(stack, [&] { refused = parse_score(text.c_str()); });
+        EXPECT_EQ(refused, levels > kMaxDepth) << shape.around << shape.opening << levels;
+        write_file(file, text);
+        EXPECT_EQ(parse_score(add.c_str()), 0);
+        const size_t taken_by_add = stack_taken(stack, pull);
+        // What the file's shred left to do runs off the painted stack.
+        pull();
+        most = std::max({most, std::pair{taken, levels}, std::pair{taken_by_add, levels}});
     }
-    EXPECT_TRUE(std::all_of(stack.begin(), stack.begin() + kBelow, [](char c) { return c == kCanary; }));
-    engine.pull(64);
-    // The deepest ladder compiles, but a shred has too little operand stack to run it.
-    EXPECT_EQ(std::ranges::count(engine.lines(), "deep 1"), 4);
+    return most;
 }
-#endif
+
+TEST(Entry, ACallTakesAtMost48KBOfItsCallersStackWhateverTheTextAndItsDepth) {
+    const TempFolder folder;
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::pair<size_t, int>> most(kShapes.size());
+    {
+        std::vector<std::jthread> threads;
+        for (size_t worker = 0; worker < workers; ++worker) {
+            threads.emplace_back([&, worker] {
+                const std::string file = "deep" + std::to_string(worker) + ".mz";
+                for (size_t shape = worker; shape < kShapes.size(); shape += workers)
+                    most[shape] = most_taken(kShapes[shape], file);
+            });
+        }
+    }
+    const auto shown = [](const Nesting& shape) { return shape.around + shape.opening + shape.closing; };
+    for (size_t shape = 0; shape < kShapes.size(); ++shape) {
+        EXPECT_LE(most[shape].first, kCallTakesAtMost)
+            << shown(kShapes[shape]) << " at " << most[shape].second << " levels";
+    }
+    const size_t deepest = std::ranges::max_element(most) - most.begin();
+    std::printf("The most that a call took: %zu bytes, at %d levels of %s\n", most[deepest].first,
+                most[deepest].second, shown(kShapes[deepest]).c_str());
+}
 
 // A sanitized build's share of a caller's stack is larger than a main thread's stack has grown, so these
 // layouts hold only where the share is the ordinary one.
@@ -492,6 +538,14 @@ uintptr_t main_stack_floor() {
         if (line.ends_with("[stack]")) return std::stoull(line, nullptr, 16);
     }
     return 0;
+}
+
+/// A print, which opens a level, of brackets each of whose levels holds an operand of each class of binary
+/// operator.
+std::string ladder_text(int levels, std::string_view name) {
+    std::string text = "<<< \"" + std::string(name) + "\", ";
+    for (int i = 0; i < levels; ++i) text += "1||1&&1|1^1&1==1<1<<1+1*(";
+    return text + "1" + std::string(levels, ')') + " >>>;";
 }
 
 /// Once the engine has compiled on the main thread, maps 4 MiB right below that thread's stack, filled or

@@ -227,6 +227,8 @@ void emit_binary_after_operand(Murvo_Emitter& emit, const Emitting& link) {
 
 /// A chain of `&&` and `||` in a loop.
 void emit_jump_if(Murvo_Emitter& emit, const a_Exp_& condition, bool truth, Jumps& jumps) {
+    // A right operand that is itself `&&` or `||` recurses.
+    check_stack();
     walk_chain(
         Deciding{&condition, truth, &jumps},
         [&](Deciding& link) -> std::optional<Deciding> {

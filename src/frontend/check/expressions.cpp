@@ -233,6 +233,7 @@ bool is_now(const a_Exp_& exp) {
 }
 
 bool mark_target(a_Exp_& exp) {
+    check_stack();
     exp.emit_var = true;
     if (auto* choice = exp.try_as<a_Exp_If_>())
         return mark_target(*choice->if_exp) && mark_target(*choice->else_exp);

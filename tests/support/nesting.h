@@ -1,0 +1,100 @@
+// Texts that nest, in every way that a text can open a level.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/util_string.h"
+
+namespace murvo::test {
+
+/// Each repetition of `opening` and of `closing` opens a level of nesting at the token after each "`". In
+/// them "@" stands for the count. `around` holds the text before and after the nesting, split at "|", in
+/// which each "`" opens a level too.
+struct Nesting {
+    std::string opening, core, closing = "", end = ";", around = "|";
+
+    /// The repetitions that nest `levels` deep, or -1 where this shape cannot.
+    int repetitions(int levels) const {
+        const auto levels_in = [](const std::string& piece) { return int(std::ranges::count(piece, '`')); };
+        const int each = levels_in(opening + closing), repeated = levels - levels_in(around);
+        return repeated >= 0 && repeated % each == 0 ? repeated / each : -1;
+    }
+
+    /// The text of `count` repetitions. Fills `marks` with the position in the text of each "`".
+    std::string text(int count, std::vector<int>& marks) const {
+        std::string all = "int x, a[1]; fun int f(int n) { return n; } ";
+        const auto add = [&](std::string_view piece, int index) {
+            for (const char c : piece) {
+                if (c == '`') {
+                    marks.push_back(int(all.size()) + 1);
+                } else {
+                    all += c == '@' ? itoa(index) : std::string(1, c);
+                }
+            }
+        };
+        const size_t split = around.find('|');
+        add(std::string_view(around).substr(0, split), 0);
+        for (int i = 0; i < count; ++i) add(opening, i);
+        all += core;
+        for (int i = 0; i < count; ++i) add(closing, i);
+        add(std::string_view(around).substr(split + 1), 0);
+        return all + end;
+    }
+};
+
+/// Every way of opening a level, and operands that pass through every class of binary operator on the way,
+/// which nest without opening levels.
+inline const std::vector<Nesting> kShapes = [] {
+    std::vector<Nesting> shapes = {
+        {"`(", "1", ")"},
+        {"1+`(", "1", ")"},
+        {"f`(", "1", ")"},
+        {"a`[", "0", "]"},
+        {"`[", "1", "]"},
+        {"`#(", "1", ",1).re"},
+        {"`<<<", "1", " >>>"},
+        {"x`?x:", "x"},
+        {"`- ", "1"},
+        {"`!", "1"},
+        {"`(int v@`[", "1", "]).size()"},
+        {"`(`new int`[", "1", "]).size()"},
+        {"", "int grid", "`[1]"},
+        {"`{", "", "}"},
+        {"`if(x){", "", "}"},
+        {"`for(;x;)", ""},
+        {"`do ", ";", "while(x);"},
+        {"1||1&&1|1^1&1==1<1<<1+1*`(", "1", ")"},
+        {"x`?1||1&&1|1^1&1==1<1<<1+1*`(", "1", "):x"},
+        {"1||1&&1|1^1&1==1<1<<1+1*f`(", "1", ")"},
+        {"1||1&&1|1^1&1==1<1<<1+1*a`[", "0", "]"},
+        {"1||1&&1|1^1&1==1<1<<1+1*`-`(", "1", ")"},
+        // Conditions of `&&` and `||` whose right operands nest, and targets of assignment that do.
+        {"x&&`(", "x", ")", "", "`if(|){}"},
+        {"x||x&&`(", "x", ")", "", "`while(|){}"},
+        {"`(x`?", "x", ":x)", ";", "1=>|"},
+    };
+    // The same inside a function.
+    const size_t statements = shapes.size();
+    for (size_t i = 0; i < statements; ++i) {
+        Nesting in_function = shapes[i];
+        const size_t split = in_function.around.find('|');
+        in_function.around = "fun void g(){" + in_function.around.substr(0, split + 1) +
+                             in_function.around.substr(split + 1) + in_function.end + "}";
+        in_function.end = "";
+        shapes.push_back(in_function);
+    }
+    // Classes in classes: bare, and with a member or a method before or after the class inside, or with a
+    // member, a method and a constructor's statement at each level.
+    shapes.insert(shapes.end(), {{"`class N@{", "", "}"},
+                                 {"`class N@{int m;", "", "}"},
+                                 {"`class N@{", "", "int m;}"},
+                                 {"`class N@{fun int m(){return 1;}", "", "}"},
+                                 {"`class N@{", "", "fun int m(){return 1;}}"},
+                                 {"`class N@{int m;fun int g(int p){return p+m;}m++;", "", "}"}});
+    return shapes;
+}();
+
+}  // namespace murvo::test
