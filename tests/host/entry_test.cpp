@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -401,8 +402,7 @@ std::vector<int> depths_to_the_limit() {
 
 /// Compiles each text of `shape` on a painted stack, from `parse_score` and from `Machine.add` in a pull, and
 /// returns the most that a call took, and at which depth.
-std::pair<size_t, int> most_taken(const Nesting& shape, const std::string& file) {
-    Engine engine;
+std::pair<size_t, int> most_taken(Engine& engine, const Nesting& shape, const std::string& file) {
     const auto parse_score = engine.symbol<int(const char*)>("parse_score");
     const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
     std::vector<uint64_t> stack(16 * kCallTakesAtMost / sizeof(uint64_t));
@@ -429,27 +429,34 @@ std::pair<size_t, int> most_taken(const Nesting& shape, const std::string& file)
 }
 
 TEST(Entry, ACallTakesAtMost48KBOfItsCallersStackWhateverTheTextAndItsDepth) {
+    if (MURVO_THREAD_SANITIZER) {
+        GTEST_SKIP()
+            << "the thread sanitizer's shadow of the deepest compiles of eight engines at once fills "
+               "24 GB; the address sanitizer's build measures a sanitized build's stack";
+    }
     const TempFolder folder;
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    std::vector<std::pair<size_t, int>> most(kShapes.size());
+    const std::vector<Nesting> shapes = shapes_and_functions();
+    std::vector<std::pair<size_t, int>> most(shapes.size());
     {
+        // Shapes are shared among engines that work at once, each on a thread of its own.
+        std::deque<Engine> engines(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
         std::vector<std::jthread> threads;
-        for (size_t worker = 0; worker < workers; ++worker) {
+        for (size_t worker = 0; worker < engines.size(); ++worker) {
             threads.emplace_back([&, worker] {
                 const std::string file = "deep" + std::to_string(worker) + ".mz";
-                for (size_t shape = worker; shape < kShapes.size(); shape += workers)
-                    most[shape] = most_taken(kShapes[shape], file);
+                for (size_t shape = worker; shape < shapes.size(); shape += engines.size())
+                    most[shape] = most_taken(engines[worker], shapes[shape], file);
             });
         }
     }
     const auto shown = [](const Nesting& shape) { return shape.around + shape.opening + shape.closing; };
-    for (size_t shape = 0; shape < kShapes.size(); ++shape) {
+    for (size_t shape = 0; shape < shapes.size(); ++shape) {
         EXPECT_LE(most[shape].first, kCallTakesAtMost)
-            << shown(kShapes[shape]) << " at " << most[shape].second << " levels";
+            << shown(shapes[shape]) << " at " << most[shape].second << " levels";
     }
     const size_t deepest = std::ranges::max_element(most) - most.begin();
     std::printf("The most that a call took: %zu bytes, at %d levels of %s\n", most[deepest].first,
-                most[deepest].second, shown(kShapes[deepest]).c_str());
+                most[deepest].second, shown(shapes[deepest]).c_str());
 }
 
 // A sanitized build's share of a caller's stack is larger than a main thread's stack has grown, so these

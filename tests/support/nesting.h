@@ -47,54 +47,56 @@ struct Nesting {
 
 /// Every way of opening a level, and operands that pass through every class of binary operator on the way,
 /// which nest without opening levels.
-inline const std::vector<Nesting> kShapes = [] {
-    std::vector<Nesting> shapes = {
-        {"`(", "1", ")"},
-        {"1+`(", "1", ")"},
-        {"f`(", "1", ")"},
-        {"a`[", "0", "]"},
-        {"`[", "1", "]"},
-        {"`#(", "1", ",1).re"},
-        {"`<<<", "1", " >>>"},
-        {"x`?x:", "x"},
-        {"`- ", "1"},
-        {"`!", "1"},
-        {"`(int v@`[", "1", "]).size()"},
-        {"`(`new int`[", "1", "]).size()"},
-        {"", "int grid", "`[1]"},
-        {"`{", "", "}"},
-        {"`if(x){", "", "}"},
-        {"`for(;x;)", ""},
-        {"`do ", ";", "while(x);"},
-        {"1||1&&1|1^1&1==1<1<<1+1*`(", "1", ")"},
-        {"x`?1||1&&1|1^1&1==1<1<<1+1*`(", "1", "):x"},
-        {"1||1&&1|1^1&1==1<1<<1+1*f`(", "1", ")"},
-        {"1||1&&1|1^1&1==1<1<<1+1*a`[", "0", "]"},
-        {"1||1&&1|1^1&1==1<1<<1+1*`-`(", "1", ")"},
-        // Conditions of `&&` and `||` whose right operands nest, and targets of assignment that do.
-        {"x&&`(", "x", ")", "", "`if(|){}"},
-        {"x||x&&`(", "x", ")", "", "`while(|){}"},
-        {"`(x`?", "x", ":x)", ";", "1=>|"},
-    };
-    // The same inside a function.
-    const size_t statements = shapes.size();
-    for (size_t i = 0; i < statements; ++i) {
-        Nesting in_function = shapes[i];
-        const size_t split = in_function.around.find('|');
-        in_function.around = "fun void g(){" + in_function.around.substr(0, split + 1) +
-                             in_function.around.substr(split + 1) + in_function.end + "}";
+inline const std::vector<Nesting> kShapes = {
+    {"`(", "1", ")"},
+    {"1+`(", "1", ")"},
+    {"f`(", "1", ")"},
+    {"a`[", "0", "]"},
+    {"`[", "1", "]"},
+    {"`#(", "1", ",1).re"},
+    {"`<<<", "1", " >>>"},
+    {"x`?x:", "x"},
+    {"`- ", "1"},
+    {"`!", "1"},
+    {"`(int v@`[", "1", "]).size()"},
+    {"`(`new int`[", "1", "]).size()"},
+    {"", "int grid", "`[1]"},
+    {"`{", "", "}"},
+    {"`if(x){", "", "}"},
+    {"`for(;x;)", ""},
+    {"`do ", ";", "while(x);"},
+    {"1||1&&1|1^1&1==1<1<<1+1*`(", "1", ")"},
+    {"x`?1||1&&1|1^1&1==1<1<<1+1*`(", "1", "):x"},
+    {"1||1&&1|1^1&1==1<1<<1+1*f`(", "1", ")"},
+    {"1||1&&1|1^1&1==1<1<<1+1*a`[", "0", "]"},
+    {"1||1&&1|1^1&1==1<1<<1+1*`-`(", "1", ")"},
+    // Conditions of `&&` and `||` whose right operands nest, and targets of assignment that do.
+    {"x&&`(", "x", ")", "", "`if(|){}"},
+    {"x||x&&`(", "x", ")", "", "`while(|){}"},
+    {"`(x`?", "x", ":x)", ";", "1=>|"},
+    // Classes in classes: bare, and with a member or a method before or after the class inside, or with a
+    // member, a method and a constructor's statement at each level.
+    {"`class N@{", "", "}"},
+    {"`class N@{int m;", "", "}"},
+    {"`class N@{", "", "int m;}"},
+    {"`class N@{fun int m(){return 1;}", "", "}"},
+    {"`class N@{", "", "fun int m(){return 1;}}"},
+    {"`class N@{int m;fun int g(int p){return p+m;}m++;", "", "}"},
+};
+
+/// The shapes, and those that are statements again inside a function.
+inline std::vector<Nesting> shapes_and_functions() {
+    std::vector<Nesting> shapes = kShapes;
+    for (const Nesting& shape : kShapes) {
+        if (shape.opening.starts_with("`class")) continue;
+        Nesting in_function = shape;
+        const size_t split = shape.around.find('|');
+        in_function.around = "fun void g(){" + shape.around.substr(0, split + 1) +
+                             shape.around.substr(split + 1) + shape.end + "}";
         in_function.end = "";
         shapes.push_back(in_function);
     }
-    // Classes in classes: bare, and with a member or a method before or after the class inside, or with a
-    // member, a method and a constructor's statement at each level.
-    shapes.insert(shapes.end(), {{"`class N@{", "", "}"},
-                                 {"`class N@{int m;", "", "}"},
-                                 {"`class N@{", "", "int m;}"},
-                                 {"`class N@{fun int m(){return 1;}", "", "}"},
-                                 {"`class N@{", "", "fun int m(){return 1;}}"},
-                                 {"`class N@{int m;fun int g(int p){return p+m;}m++;", "", "}"}});
     return shapes;
-}();
+}
 
 }  // namespace murvo::test
