@@ -1,29 +1,17 @@
 #!/usr/bin/env python3
-"""Measures how the engine's cost grows, and what a fresh engine costs.
+"""Measures how the engine's cost grows.
 
-    bench/scaling.py [build/murvo-dylibs/murvodylib.so]
+    bench/scaling.py [ENGINE.so]
 
 Each case runs in a fresh process, on a private copy of the engine linked as the external links it. It prints
-the CPU time of the smaller and the ten times larger workload and their ratio, which should stay near 10, then
-the time and memory that linking a copy and starting its engine take.
+the CPU time of the smaller and the ten times larger workload and their ratio, which should stay near 10.
 """
-import ctypes, os, resource, subprocess, sys, tempfile, time
+import ctypes, os, resource, subprocess, sys, tempfile
 from pathlib import Path
 
+from engine import BUILT, link
+
 RATE, BLOCK = 44100, 512
-ROOT = Path(__file__).resolve().parent.parent
-
-
-def link(engine):
-    """Links a private copy, as the external does: through a memory file that stays open."""
-    fd = os.memfd_create("murvodylib")
-    os.write(fd, Path(engine).read_bytes())
-    return ctypes.CDLL(f"/proc/self/fd/{fd}")
-
-
-def resident_kb():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024
 
 
 def run(engine, path, seconds):
@@ -36,17 +24,6 @@ def run(engine, path, seconds):
         os._exit(1)
     for _ in range(int(seconds * RATE / BLOCK) + 1):
         lib.pull_cb2(audio, BLOCK)
-    os._exit(0)
-
-
-def start(engine):
-    """Child: prints the milliseconds and kilobytes that linking a copy and starting its engine take."""
-    before_kb, began = resident_kb(), time.perf_counter()
-    lib = link(engine)
-    lib.murvomain(BLOCK, RATE)
-    audio = (ctypes.c_float * (2 * BLOCK))()
-    lib.pull_cb2(audio, BLOCK)
-    print((time.perf_counter() - began) * 1000, resident_kb() - before_kb)
     os._exit(0)
 
 
@@ -106,15 +83,10 @@ def main(engine):
     early = cpu(engine, released(20), 20) - cpu(engine, "1::day => now;", 20)
     late = cpu(engine, released(200), 200) - cpu(engine, "1::day => now;", 200)
     print(f"{'released clarinet (20 s, 200 s)':34} {early:8.3f} {late:8.3f} {late / early:6.1f}")
-    out = subprocess.run([sys.executable, "-S", __file__, "--start", engine], check=True, capture_output=True,
-                         text=True).stdout.split()
-    print(f"linking a copy and starting it: {float(out[0]):.1f} ms, {int(out[1]) / 1024:.1f} MB resident")
 
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--run"]:
         run(sys.argv[2], sys.argv[3], float(sys.argv[4]))
-    elif sys.argv[1:2] == ["--start"]:
-        start(sys.argv[2])
     else:
-        main(sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build/murvo-dylibs/murvodylib.so"))
+        main(sys.argv[1] if len(sys.argv) > 1 else str(BUILT))
