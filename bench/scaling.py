@@ -4,14 +4,15 @@
     bench/scaling.py [ENGINE.so]
 
 Each case runs in a fresh process, on a private copy of the engine linked as the external links it. It prints
-the CPU time of the smaller and the ten times larger workload and their ratio, which should stay near 10.
+the least CPU time of the smaller and the ten times larger workload over five rounds, less that of an engine
+with nothing to do, and their ratio.
 """
 import ctypes, os, resource, subprocess, sys, tempfile
 from pathlib import Path
 
 from engine import BUILT, link
 
-RATE, BLOCK = 44100, 512
+RATE, BLOCK, ROUNDS = 44100, 512, 5
 
 
 def run(engine, path, seconds):
@@ -27,19 +28,22 @@ def run(engine, path, seconds):
     os._exit(0)
 
 
-def cpu(engine, script, seconds):
-    """The least CPU time of three runs in fresh processes."""
-    best = float("inf")
-    with tempfile.NamedTemporaryFile("w", suffix=".mz") as file:
-        file.write(script)
-        file.flush()
-        for _ in range(3):
-            usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-            before = usage.ru_utime + usage.ru_stime
-            subprocess.run([sys.executable, "-S", __file__, "--run", engine, file.name, str(seconds)], check=True,
-                           stderr=subprocess.DEVNULL)
-            usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-            best = min(best, usage.ru_utime + usage.ru_stime - before)
+def least_cpu(engine, cases):
+    """The least CPU time of each (script, seconds) case over ROUNDS runs in fresh processes. Each round runs
+    every case in turn, so that a change in what else the machine runs weighs on all of them alike."""
+    with tempfile.TemporaryDirectory() as folder:
+        paths = [Path(folder) / f"{index}.mz" for index in range(len(cases))]
+        for path, (script, _) in zip(paths, cases):
+            path.write_text(script)
+        best = [float("inf")] * len(cases)
+        for _ in range(ROUNDS):
+            for index, (path, (_, seconds)) in enumerate(zip(paths, cases)):
+                usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+                before = usage.ru_utime + usage.ru_stime
+                subprocess.run([sys.executable, "-S", __file__, "--run", engine, path, str(seconds)], check=True,
+                               stderr=subprocess.DEVNULL)
+                usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+                best[index] = min(best[index], usage.ru_utime + usage.ru_stime - before)
     return best
 
 
@@ -70,19 +74,22 @@ def released(seconds):
 
 
 def main(engine):
-    print(f"{'workload':34} {'small':>8} {'x 10':>8} {'ratio':>6}")
+    print(f"{'workload':42} {'small':>8} {'x 10':>8} {'ratio':>6}")
+    # What an engine with nothing to do costs in the same time, the start of the process included, is taken
+    # off both.
+    idle = "1::day => now;"
     for name, make, small, seconds in (("sines", units, 50, 10), ("shreds", shreds, 100, 10),
                                        ("functions compiled", text, 1000, 0.02),
                                        ("else-if branches compiled", ladder, 10000, 0.02)):
-        # What an engine with nothing to do costs in that time, the start of the process included.
-        idle = cpu(engine, "1::day => now;", seconds)
-        one = cpu(engine, make(small), seconds) - idle
-        ten = cpu(engine, make(small * 10), seconds) - idle
-        print(f"{name + f' ({small}, {small * 10})':34} {one:8.3f} {ten:8.3f} {ten / one:6.1f}")
+        nothing, one, ten = least_cpu(engine, [(idle, seconds), (make(small), seconds),
+                                               (make(small * 10), seconds)])
+        one, ten = one - nothing, ten - nothing
+        print(f"{name + f' ({small}, {small * 10})':42} {one:8.3f} {ten:8.3f} {ten / one:6.1f}")
     # The same instrument heard for 20 s and for 200 s: a tail in denormals would cost more than ten times.
-    early = cpu(engine, released(20), 20) - cpu(engine, "1::day => now;", 20)
-    late = cpu(engine, released(200), 200) - cpu(engine, "1::day => now;", 200)
-    print(f"{'released clarinet (20 s, 200 s)':34} {early:8.3f} {late:8.3f} {late / early:6.1f}")
+    early_idle, early, late_idle, late = least_cpu(engine, [(idle, 20), (released(20), 20), (idle, 200),
+                                                            (released(200), 200)])
+    early, late = early - early_idle, late - late_idle
+    print(f"{'released clarinet (20 s, 200 s)':42} {early:8.3f} {late:8.3f} {late / early:6.1f}")
 
 
 if __name__ == "__main__":
