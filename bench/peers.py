@@ -11,7 +11,7 @@ the number that the script sends, or the level of the last second of sound. A pe
 named and left out; on Debian, `apt-get install --no-install-recommends lua5.4 luajit csound` installs them.
 The status is 1 when any result differs.
 """
-import ctypes, math, os, resource, shutil, statistics, subprocess, sys, tempfile
+import ctypes, math, os, re, resource, shutil, statistics, subprocess, sys, tempfile
 from pathlib import Path
 
 from engine import BUILT, ROOT, link
@@ -90,9 +90,18 @@ def peers(name, installed):
                 yield f"csound ksmps={period}", seconds, result, LEVEL_TOLERANCE
 
 
+def version(peer):
+    """The peer's name and version, as it gives them."""
+    out = subprocess.run([peer, "--version" if peer == "csound" else "-v"], capture_output=True, text=True)
+    found = re.search(r"LuaJIT \S+|Lua \S+|Csound version \S+", out.stdout + out.stderr)
+    return found.group(0) if found else peer
+
+
 def main(engine, names):
     installed = {peer for peer in LUAS + ("csound",) if shutil.which(peer)}
     missing = sorted(set(LUAS + ("csound",)) - installed)
+    if installed:
+        print(f"peers: {', '.join(version(peer) for peer in sorted(installed))}")
     if missing:
         print(f"not installed, so left out: {', '.join(missing)}")
     own = [sys.executable, "-S", __file__, "--play", str(Path(engine).resolve())]
