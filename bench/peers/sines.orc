@@ -1,4 +1,4 @@
-; 200 sine oscillators, 100 Hz apart by 7 Hz steps, each at an amplitude of 0.005.
+; 200 sine oscillators from 100 Hz up in steps of 7 Hz, each at an amplitude of 0.005.
 instr 1
   asine poscil 0.005, p4
   outs asine, asine
