@@ -1,29 +1,18 @@
 #!/usr/bin/env python3
-"""Measures how the engine's cost grows, and what a fresh engine costs.
+"""Measures how the engine's cost grows.
 
-    bench/scaling.py [build/murvo-dylibs/murvodylib.so]
+    bench/scaling.py [ENGINE.so]
 
 Each case runs in a fresh process, on a private copy of the engine linked as the external links it. It prints
-the CPU time of the smaller and the ten times larger workload and their ratio, which should stay near 10, then
-the time and memory that linking a copy and starting its engine take.
+the least CPU time of the smaller and the ten times larger workload over five rounds, less that of an engine
+with nothing to do, and their ratio.
 """
-import ctypes, os, resource, subprocess, sys, tempfile, time
+import ctypes, os, resource, subprocess, sys, tempfile
 from pathlib import Path
 
-RATE, BLOCK = 44100, 512
-ROOT = Path(__file__).resolve().parent.parent
+from engine import BUILT, link
 
-
-def link(engine):
-    """Links a private copy, as the external does: through a memory file that stays open."""
-    fd = os.memfd_create("murvodylib")
-    os.write(fd, Path(engine).read_bytes())
-    return ctypes.CDLL(f"/proc/self/fd/{fd}")
-
-
-def resident_kb():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024
+RATE, BLOCK, ROUNDS = 44100, 512, 5
 
 
 def run(engine, path, seconds):
@@ -39,30 +28,22 @@ def run(engine, path, seconds):
     os._exit(0)
 
 
-def start(engine):
-    """Child: prints the milliseconds and kilobytes that linking a copy and starting its engine take."""
-    before_kb, began = resident_kb(), time.perf_counter()
-    lib = link(engine)
-    lib.murvomain(BLOCK, RATE)
-    audio = (ctypes.c_float * (2 * BLOCK))()
-    lib.pull_cb2(audio, BLOCK)
-    print((time.perf_counter() - began) * 1000, resident_kb() - before_kb)
-    os._exit(0)
-
-
-def cpu(engine, script, seconds):
-    """The least CPU time of three runs in fresh processes."""
-    best = float("inf")
-    with tempfile.NamedTemporaryFile("w", suffix=".mz") as file:
-        file.write(script)
-        file.flush()
-        for _ in range(3):
-            usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-            before = usage.ru_utime + usage.ru_stime
-            subprocess.run([sys.executable, "-S", __file__, "--run", engine, file.name, str(seconds)], check=True,
-                           stderr=subprocess.DEVNULL)
-            usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-            best = min(best, usage.ru_utime + usage.ru_stime - before)
+def least_cpu(engine, cases):
+    """The least CPU time of each (script, seconds) case over ROUNDS runs in fresh processes. Each round runs
+    every case in turn, so that a change in what else the machine runs weighs on all of them alike."""
+    with tempfile.TemporaryDirectory() as folder:
+        paths = [Path(folder) / f"{index}.mz" for index in range(len(cases))]
+        for path, (script, _) in zip(paths, cases):
+            path.write_text(script)
+        best = [float("inf")] * len(cases)
+        for _ in range(ROUNDS):
+            for index, (path, (_, seconds)) in enumerate(zip(paths, cases)):
+                usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+                before = usage.ru_utime + usage.ru_stime
+                subprocess.run([sys.executable, "-S", __file__, "--run", engine, path, str(seconds)], check=True,
+                               stderr=subprocess.DEVNULL)
+                usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+                best[index] = min(best[index], usage.ru_utime + usage.ru_stime - before)
     return best
 
 
@@ -93,28 +74,26 @@ def released(seconds):
 
 
 def main(engine):
-    print(f"{'workload':34} {'small':>8} {'x 10':>8} {'ratio':>6}")
+    print(f"{'workload':42} {'small':>8} {'x 10':>8} {'ratio':>6}")
+    # What an engine with nothing to do costs in the same time, the start of the process included, is taken
+    # off both.
+    idle = "1::day => now;"
     for name, make, small, seconds in (("sines", units, 50, 10), ("shreds", shreds, 100, 10),
                                        ("functions compiled", text, 1000, 0.02),
                                        ("else-if branches compiled", ladder, 10000, 0.02)):
-        # What an engine with nothing to do costs in that time, the start of the process included.
-        idle = cpu(engine, "1::day => now;", seconds)
-        one = cpu(engine, make(small), seconds) - idle
-        ten = cpu(engine, make(small * 10), seconds) - idle
-        print(f"{name + f' ({small}, {small * 10})':34} {one:8.3f} {ten:8.3f} {ten / one:6.1f}")
+        nothing, one, ten = least_cpu(engine, [(idle, seconds), (make(small), seconds),
+                                               (make(small * 10), seconds)])
+        one, ten = one - nothing, ten - nothing
+        print(f"{name + f' ({small}, {small * 10})':42} {one:8.3f} {ten:8.3f} {ten / one:6.1f}")
     # The same instrument heard for 20 s and for 200 s: a tail in denormals would cost more than ten times.
-    early = cpu(engine, released(20), 20) - cpu(engine, "1::day => now;", 20)
-    late = cpu(engine, released(200), 200) - cpu(engine, "1::day => now;", 200)
-    print(f"{'released clarinet (20 s, 200 s)':34} {early:8.3f} {late:8.3f} {late / early:6.1f}")
-    out = subprocess.run([sys.executable, "-S", __file__, "--start", engine], check=True, capture_output=True,
-                         text=True).stdout.split()
-    print(f"linking a copy and starting it: {float(out[0]):.1f} ms, {int(out[1]) / 1024:.1f} MB resident")
+    early_idle, early, late_idle, late = least_cpu(engine, [(idle, 20), (released(20), 20), (idle, 200),
+                                                            (released(200), 200)])
+    early, late = early - early_idle, late - late_idle
+    print(f"{'released clarinet (20 s, 200 s)':42} {early:8.3f} {late:8.3f} {late / early:6.1f}")
 
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["--run"]:
         run(sys.argv[2], sys.argv[3], float(sys.argv[4]))
-    elif sys.argv[1:2] == ["--start"]:
-        start(sys.argv[2])
     else:
-        main(sys.argv[1] if len(sys.argv) > 1 else str(ROOT / "build/murvo-dylibs/murvodylib.so"))
+        main(sys.argv[1] if len(sys.argv) > 1 else str(BUILT))
