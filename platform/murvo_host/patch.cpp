@@ -17,9 +17,14 @@ fs::path program_folder() {
 }
 
 std::string contents_of(const std::string& path) {
+    const auto refusal = [&](const std::string& reason) {
+        return Failure("cannot read " + path + ": " + reason);
+    };
+    // Opening a named pipe would wait for a writer, so what the path names is looked at first.
+    std::error_code fault;
+    if (!fs::is_regular_file(path, fault)) throw refusal(fault ? fault.message() : "it is not a file");
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw Failure("cannot read " + path + ": " + std::strerror(errno));
-    if (!fs::is_regular_file(path)) throw Failure("cannot read " + path + ": it is not a file");
+    if (!file) throw refusal(std::strerror(errno));
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

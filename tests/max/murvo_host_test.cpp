@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -131,6 +132,8 @@ TEST_F(MurvoHost, APromptOfTheScriptGetsTheNextLineAndNoMore) {
 TEST_F(MurvoHost, FailsWithAPlainLine) {
     write_file("bad.mz", "1 +;");
     write_file("bad.patch", "#N other~\n");
+    ASSERT_EQ(mkfifo("pipe.mz", 0600), 0);
+    fs::create_directory("folder.mz");
     write_file("out.wav", "an earlier take");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "name a script or a patch"},
@@ -141,6 +144,9 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
         {{"steady.mz", "--in", "missing.wav", "--out", "out.wav"}, "cannot read missing.wav"},
         {{"bad.mz", "--out", "out.wav"}, "bad.mz does not compile"},
         {{"bad.patch", "--out", "out.wav"}, "bad.patch is not a patch of one murvo~ object"},
+        {{"pipe.mz", "--out", "out.wav"}, "cannot read pipe.mz: it is not a file"},
+        {{"folder.mz", "--out", "out.wav"}, "cannot read folder.mz: it is not a file"},
+        {{"/dev/zero", "--out", "out.wav"}, "cannot read /dev/zero: it is not a file"},
         {{"steady.mz", "--out", "no/folder.wav"}, "cannot write no/folder.wav"},
         {{"steady.mz", "--out", "/dev/full"}, "cannot write /dev/full"},
         {{"steady.mz", "--out", "out.wav", "--seconds", "99999"}, "cannot write out.wav: that is too long"},
@@ -148,7 +154,12 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
     for (const auto& [arguments, line] : cases) {
         const auto result = run_program(host(arguments));
         EXPECT_EQ(result.status, 1) << line;
-        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line));
+        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line)) << result.output;
+        EXPECT_EQ(
+            std::ranges::count_if(split_lines(result.output),
+                                  [](const std::string& said) { return said.starts_with("murvo-host:"); }),
+            1)
+            << result.output;
     }
     EXPECT_EQ(read_file("out.wav"), "an earlier take");
     EXPECT_EQ(run_program(host({"--help"})).status, 0);
