@@ -65,8 +65,10 @@ void Patch::open(const std::string& file) {
 
     is_script_ = !text.starts_with("#N");
     if (!is_script_) {
+        const int earlier_errors = errors_;
         const std::vector<Box*> boxes = patcher_.load(text);
         if (boxes.size() != 1) throw Failure(file + " is not a patch of one murvo~ object");
+        if (errors_ > earlier_errors) throw Failure(file + " is damaged");
         box_ = boxes[0];
         return;
     }

@@ -132,6 +132,8 @@ TEST_F(MurvoHost, APromptOfTheScriptGetsTheNextLineAndNoMore) {
 TEST_F(MurvoHost, FailsWithAPlainLine) {
     write_file("bad.mz", "1 +;");
     write_file("bad.patch", "#N other~\n");
+    write_file("cut.patch", "#N murvo~ 2 8\n#X restore 0 14 14 \"1::day => n");
+    write_file("miscounted.patch", "#N murvo~ 2 8\n#X restore 0 20 20 \"1::day => now;\"\n");
     ASSERT_EQ(mkfifo("pipe.mz", 0600), 0);
     fs::create_directory("folder.mz");
     write_file("out.wav", "an earlier take");
@@ -144,6 +146,8 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
         {{"steady.mz", "--in", "missing.wav", "--out", "out.wav"}, "cannot read missing.wav"},
         {{"bad.mz", "--out", "out.wav"}, "bad.mz does not compile"},
         {{"bad.patch", "--out", "out.wav"}, "bad.patch is not a patch of one murvo~ object"},
+        {{"cut.patch", "--out", "out.wav"}, "cut.patch is damaged"},
+        {{"miscounted.patch", "--out", "out.wav"}, "miscounted.patch is damaged"},
         {{"pipe.mz", "--out", "out.wav"}, "cannot read pipe.mz: it is not a file"},
         {{"folder.mz", "--out", "out.wav"}, "cannot read folder.mz: it is not a file"},
         {{"/dev/zero", "--out", "out.wav"}, "cannot read /dev/zero: it is not a file"},
