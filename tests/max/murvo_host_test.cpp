@@ -169,6 +169,50 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
     EXPECT_EQ(run_program(host({"--help"})).status, 0);
 }
 
+TEST_F(MurvoHost, APatchCutShortIsRefusedWhereverTheCutFalls) {
+    // Double quotes are written as words of ten letters, and the last one is the one that a cut can meet.
+    write_file("zero.mz", "1::day => now;\n<<< \"zero\", \"\" >>>;\n");
+    write_file("one.mz", "<<< \"one\" >>>;");
+    ASSERT_EQ(run_program(host({"zero.mz", "--out", "/dev/null", "--seconds", "0"}),
+                          "read 1 one.mz\nsave whole.patch\n")
+                  .status,
+              0);
+    const std::string patch = read_file("whole.patch");
+    const size_t first_line = patch.find('\n');
+
+    // A cut that leaves whole lines leaves a patch of fewer scripts, and so does one inside the first line
+    // after a number. Any other is damaged.
+    constexpr size_t kAtOnce = 8;
+    for (size_t start = 0; start < patch.size(); start += kAtOnce) {
+        std::vector<std::unique_ptr<ChildProcess>> programs;
+        for (size_t length = start; length < std::min(start + kAtOnce, patch.size()); ++length) {
+            const std::string name = "cut-" + std::to_string(length);
+            write_file(name + ".patch", patch.substr(0, length));
+            programs.push_back(std::make_unique<ChildProcess>(
+                host({name + ".patch", "--out", name + ".wav", "--seconds", "0"})));
+            programs.back()->close_input();
+        }
+        for (size_t length = start; length < start + programs.size(); ++length) {
+            ChildProcess& program = *programs[length - start];
+            const std::string name = "cut-" + std::to_string(length);
+            const int status = program.wait();
+            const bool whole = length == 0 || patch[length - 1] == '\n' || patch[length] == '\n';
+            if (whole || length < first_line) {
+                EXPECT_TRUE(status == 0 || status == 1) << length << ": " << program.output();
+            } else {
+                EXPECT_EQ(status, 1) << length << " bytes: " << patch.substr(0, length) << "\n"
+                                     << program.output();
+            }
+            if (status == 0) {
+                EXPECT_THAT(program.output(), Not(HasSubstr("error"))) << length;
+            } else {
+                EXPECT_THAT(program.output(), HasSubstr("murvo-host: " + name + ".patch ")) << length;
+                EXPECT_FALSE(fs::exists(name + ".wav")) << length;
+            }
+        }
+    }
+}
+
 TEST_F(MurvoHost, AnInterruptCompletesTheFiles) {
     write_file("notes.mz", kNoteTaker);
     ChildProcess program(host({"notes.mz", "--out", "out.wav", "--seconds", "9000"}));
