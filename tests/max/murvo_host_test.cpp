@@ -54,6 +54,13 @@ std::vector<std::string> host(std::vector<std::string> arguments) {
     return arguments;
 }
 
+/// A script of exactly `length` characters, which says when it runs.
+std::string script_of_length(size_t length) {
+    std::string script = "<<< \"ran\", \"\" >>>; 1::day => now; //";
+    script.resize(length, '-');
+    return script;
+}
+
 /// Keeps a line in an open file's buffer, and says when it has.
 constexpr char kNoteTaker[] = R"(
     FileIO notes; notes.open("notes.txt", FileIO.WRITE); notes <= "kept";
@@ -134,6 +141,7 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
     write_file("bad.patch", "#N other~\n");
     write_file("cut.patch", "#N murvo~ 2 8\n#X restore 0 14 14 \"1::day => n");
     write_file("miscounted.patch", "#N murvo~ 2 8\n#X restore 0 20 20 \"1::day => now;\"\n");
+    write_file("long.mz", script_of_length(16385));
     ASSERT_EQ(mkfifo("pipe.mz", 0600), 0);
     fs::create_directory("folder.mz");
     write_file("out.wav", "an earlier take");
@@ -148,6 +156,7 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
         {{"bad.patch", "--out", "out.wav"}, "bad.patch is not a patch of one murvo~ object"},
         {{"cut.patch", "--out", "out.wav"}, "cut.patch is damaged"},
         {{"miscounted.patch", "--out", "out.wav"}, "miscounted.patch is damaged"},
+        {{"long.mz", "--out", "out.wav"}, "long.mz is too long for a script"},
         {{"pipe.mz", "--out", "out.wav"}, "cannot read pipe.mz: it is not a file"},
         {{"folder.mz", "--out", "out.wav"}, "cannot read folder.mz: it is not a file"},
         {{"/dev/zero", "--out", "out.wav"}, "cannot read /dev/zero: it is not a file"},
@@ -167,6 +176,13 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
     }
     EXPECT_EQ(read_file("out.wav"), "an earlier take");
     EXPECT_EQ(run_program(host({"--help"})).status, 0);
+}
+
+TEST_F(MurvoHost, RunsTheLongestScriptThatMurvoTakes) {
+    write_file("longest.mz", script_of_length(16384));
+    const auto result = run_program(host({"longest.mz", "--out", "out.wav", "--seconds", "0.01"}));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("ran"));
 }
 
 TEST_F(MurvoHost, APatchCutShortIsRefusedWhereverTheCutFalls) {
