@@ -229,6 +229,50 @@ TEST_F(MurvoHost, APatchCutShortIsRefusedWhereverTheCutFalls) {
     }
 }
 
+/// Whether a thread of the program waits for the other end of a named pipe.
+bool waits_at_a_pipe(pid_t program) {
+    for (const auto& thread : fs::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
+        if (read_file(thread.path() / "wchan") == "wait_for_partner") return true;
+    }
+    return false;
+}
+
+TEST_F(MurvoHost, AnInterruptEndsItWhereverItWaits) {
+    using namespace std::chrono_literals;
+    write_file("notes.mz", kNoteTaker);
+    ASSERT_EQ(mkfifo("pipe.wav", 0600), 0);
+    ASSERT_EQ(mkfifo("pipe.patch", 0600), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        const char* stage;
+    };
+    const Case cases[] = {
+        {{"steady.mz", "--in", "pipe.wav", "--out", "out.wav"}, "", "opening its input"},
+        {{"steady.mz", "--out", "pipe.wav"}, "", "opening its output"},
+        {{"notes.mz", "--out", "out.wav", "--seconds", "9000"}, "save pipe.patch\n", "saving the patch"},
+    };
+    for (const int number : {SIGINT, SIGTERM}) {
+        for (const auto& [arguments, input, stage] : cases) {
+            fs::remove("notes.txt");
+            ChildProcess program(host(arguments));
+            if (!input.empty()) {
+                ASSERT_TRUE(program.wait_for_output("playing")) << stage << "\n" << program.output();
+                program.send(input);
+            }
+            ASSERT_TRUE(wait_until([&] { return waits_at_a_pipe(program.pid()); })) << stage;
+            const auto interrupted = std::chrono::steady_clock::now();
+            program.signal(number);
+            EXPECT_EQ(program.wait(), 128 + number) << stage << "\n" << program.output();
+            EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s) << stage;
+            EXPECT_THAT(program.output(), Not(HasSubstr("giving up"))) << stage;
+            if (!input.empty()) {
+                EXPECT_EQ(read_file("notes.txt"), "kept") << stage;
+            }
+        }
+    }
+}
+
 TEST_F(MurvoHost, AnInterruptCompletesTheFiles) {
     write_file("notes.mz", kNoteTaker);
     ChildProcess program(host({"notes.mz", "--out", "out.wav", "--seconds", "9000"}));
@@ -295,6 +339,37 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(), 0) << program.output();
     EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
+TEST_F(MurvoHost, AnInterruptEndsItWhileJackStandsStill) {
+    using namespace std::chrono_literals;
+    write_file("notes.mz", kNoteTaker);
+    JackServer jack(48000, 256, JackServer::kOrdinary);
+    {
+        // It looks for the sound device after the banner, and waits for the server there.
+        const StandStill still(jack, 20s);
+        ChildProcess program(host({"notes.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("murvo~ -- Murvo")) << program.output();
+        std::this_thread::sleep_for(300ms);
+        const auto interrupted = std::chrono::steady_clock::now();
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 128 + SIGINT) << program.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s);
+    }
+    {
+        // Playing, it closes the device, which waits for the server; it gives up on that, as on a script
+        // that never lets time pass, but says which it was.
+        ChildProcess program(host({"notes.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("playing")) << program.output();
+        const StandStill still(jack, 20s);
+        const auto interrupted = std::chrono::steady_clock::now();
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(), 1) << program.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 10s);
+        EXPECT_THAT(program.output(),
+                    HasSubstr("murvo-host: the sound device does not answer; giving up on it\n"));
+        EXPECT_EQ(read_file("notes.txt"), "kept");
+    }
 }
 
 TEST_F(MurvoHost, SaysNothingOfJackWhereAKilledServerLeftItsSocket) {
