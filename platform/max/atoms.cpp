@@ -36,7 +36,8 @@ char take(std::string_view& text) {
     return first;
 }
 
-t_atom take_word(std::string_view& text) {
+/// Clears `closed` when the text ends inside double quotes.
+t_atom take_word(std::string_view& text, bool& closed) {
     std::string word;
     bool plain = true, quoted = false;
     while (!text.empty() && (quoted || kWordEnds.find(text.front()) == std::string_view::npos)) {
@@ -52,6 +53,7 @@ t_atom take_word(std::string_view& text) {
             word += c;
         }
     }
+    closed &= !quoted;
     return plain ? plain_atom(word) : gensym(word);
 }
 
@@ -92,15 +94,17 @@ t_symbol* gensym(std::string_view name) {
     return &known->second;
 }
 
-std::vector<t_atom> parse_atoms(std::string_view line) {
+std::vector<t_atom> parse_atoms(std::string_view line, bool* whole) {
     std::vector<t_atom> atoms;
+    bool closed = true;
     while (!line.empty()) {
         if (kWordEnds.find(line.front()) == std::string_view::npos) {
-            atoms.push_back(take_word(line));
+            atoms.push_back(take_word(line, closed));
         } else if (const char c = take(line); kBlanks.find(c) == std::string_view::npos) {
             atoms.push_back(c == ';' ? t_atom(Semicolon{}) : Comma{});
         }
     }
+    if (whole) *whole = closed;
     return atoms;
 }
 

@@ -13,7 +13,8 @@
 
 namespace murvo::max {
 
-std::vector<t_atom> parse_atoms(std::string_view line);
+/// `whole`, when given, tells whether the line closes every double quote that it opens.
+std::vector<t_atom> parse_atoms(std::string_view line, bool* whole = nullptr);
 /// One line, without its end, which `parse_atoms` reads back exactly.
 std::string format_atoms(Atoms atoms);
 

@@ -25,21 +25,30 @@ using namespace std::chrono_literals;
 constexpr auto kTurnTime = 5ms;
 /// How long a rendering waits for more of its piped messages before it begins.
 constexpr auto kQuietInputTime = 200ms;
-/// How long the whole program has after an interrupt.
-constexpr unsigned kSecondsToExit = 30;
 constexpr int kStatusOfSignals = 128;
 
 std::atomic<int> g_interrupt = 0;
 
-void handle_signals() {
-    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(number, [](int received) {
-            if (!g_interrupt.exchange(received)) alarm(kSecondsToExit);
-        });
-    }
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+/// Until a script runs there is nothing to complete, and an interrupt ends the program where it stands,
+/// even where the shell that started it in the background ignores interrupts.
+void end_at_interrupts() {
+    for (const int number : kInterrupts) std::signal(number, SIG_DFL);
     // Neither a reader that has gone nor being put in the background may stop the sound.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTTIN, SIG_IGN);
+}
+
+/// Once a script runs, an interrupt asks the main thread to end the program, and takes that thread out of
+/// any call that waits, such as the opening of a named pipe: the handler does not restart them.
+void complete_at_interrupts() {
+    struct sigaction action = {};
+    action.sa_handler = [](int received) {
+        int none = 0;
+        g_interrupt.compare_exchange_strong(none, received);
+    };
+    for (const int number : kInterrupts) sigaction(number, &action, nullptr);
 }
 
 /// Hands the lines of standard input to the patch, but for those that a script has prompted for.
@@ -80,14 +89,20 @@ private:
     std::string line_;
 };
 
-/// A script that never lets time pass keeps the audio thread for ever. Exiting without waiting for the
-/// thread has the engine stop that script and complete its files.
-void stop(std::unique_ptr<AudioThread> audio) {
+/// A script that never lets time pass keeps the audio thread for ever, and so does a sound server that
+/// stands still, or a pipe that nobody reads. Exiting without waiting for the thread has the engine stop
+/// that script and complete its files.
+void stop(std::unique_ptr<AudioThread> audio, const Box& box, const Options& options) {
     std::packaged_task<void()> stopping([&] { audio.reset(); });
     const std::future<void> stopped = stopping.get_future();
     std::thread(std::move(stopping)).detach();
     if (stopped.wait_for(kLongestVectorTime) == std::future_status::ready) return;
-    print_err("murvo-host: a script never lets time pass; giving up on it\n");
+    if (!box.vector_ends_within(0ms)) {
+        print_err("murvo-host: a script never lets time pass; giving up on it\n");
+    } else {
+        print_err("murvo-host: %s does not answer; giving up on it\n",
+                  options.out ? options.out->c_str() : "the sound device");
+    }
     std::exit(EXIT_FAILURE);
 }
 
@@ -104,14 +119,15 @@ int run(Options options) {
 
     InputLines lines(patch);
     if (options.out && !isatty(STDIN_FILENO)) {
-        while (!g_interrupt && lines.serve(kQuietInputTime)) continue;
+        while (lines.serve(kQuietInputTime)) continue;
     }
+    complete_at_interrupts();
     audio->start(patch.box());
     while (!g_interrupt && !audio->finished()) {
         lines.serve(kTurnTime);
         patch.run_deferred();
     }
-    stop(std::move(audio));
+    stop(std::move(audio), patch.box(), options);
     patch.run_deferred();
 
     // An interrupt is how playing ends, but it leaves a rendering shorter than was asked for.
@@ -129,9 +145,11 @@ int main(int argc, char** argv) try {
         murvo::print_out("%s", kHelp);
         return EXIT_SUCCESS;
     }
-    handle_signals();
+    end_at_interrupts();
     return run(options);
 } catch (const std::exception& failure) {
+    // An interrupt fails the call that it took the main thread out of, and is all there is to say.
+    if (const int signal = murvo::max::g_interrupt) return murvo::max::kStatusOfSignals + signal;
     murvo::print_err("murvo-host: %s\n", failure.what());
     return EXIT_FAILURE;
 }

@@ -17,9 +17,14 @@ fs::path program_folder() {
 }
 
 std::string contents_of(const std::string& path) {
+    const auto refusal = [&](const std::string& reason) {
+        return Failure("cannot read " + path + ": " + reason);
+    };
+    // Opening a named pipe would wait for a writer, so what the path names is looked at first.
+    std::error_code fault;
+    if (!fs::is_regular_file(path, fault)) throw refusal(fault ? fault.message() : "it is not a file");
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw Failure("cannot read " + path + ": " + std::strerror(errno));
-    if (!fs::is_regular_file(path)) throw Failure("cannot read " + path + ": it is not a file");
+    if (!file) throw refusal(std::strerror(errno));
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
@@ -29,9 +34,11 @@ void print_info(t_object*, t_symbol*, Atoms atoms) {
     print_out("info: %s\n", format_atoms(atoms).c_str());
 }
 
-/// The window's words are all that a patch learns of a script's fate.
-bool tells_of_refused_script(std::string_view line) {
-    return line.starts_with("problem parsing") || line.ends_with("is too large!");
+/// The window's words are all that a patch learns of a script's fate: why it was not run, if it was not.
+std::string_view refusal_in(std::string_view line) {
+    if (line.starts_with("problem parsing")) return "does not compile";
+    if (line.ends_with("is too large!")) return "is too long for a script";
+    return {};
 }
 
 }  // namespace
@@ -50,7 +57,9 @@ void Patch::show(const std::string& line, bool is_error) {
     if (!is_error) return print_out("%s\n", line.c_str());
     print_err("error: %s\n", line.c_str());
     ++errors_;
-    failed_ |= tells_of_refused_script(line);
+    const std::string_view refusal = refusal_in(line);
+    if (refusal_.empty()) refusal_ = refusal;
+    failed_ |= !refusal.empty();
 }
 
 void Patch::open(const std::string& file) {
@@ -60,8 +69,10 @@ void Patch::open(const std::string& file) {
 
     is_script_ = !text.starts_with("#N");
     if (!is_script_) {
+        const int earlier_errors = errors_;
         const std::vector<Box*> boxes = patcher_.load(text);
         if (boxes.size() != 1) throw Failure(file + " is not a patch of one murvo~ object");
+        if (errors_ > earlier_errors) throw Failure(file + " is damaged");
         box_ = boxes[0];
         return;
     }
@@ -79,7 +90,7 @@ void Patch::start(int rate, bool has_input) {
     command("dsp on");
     if (errors_ > earlier_errors) throw Failure("the engine did not start");
     if (is_script_) command("goscript 0");
-    if (failed_) throw Failure(options_.file + " does not compile");
+    if (!refusal_.empty()) throw Failure(options_.file + " " + std::string(refusal_));
 }
 
 void Patch::command(std::string_view line) {

@@ -41,6 +41,8 @@ private:
     bool is_script_ = false;
     int rate_ = 0;
     int errors_ = 0;
+    /// Why the first script that was not run was not.
+    std::string_view refusal_;
     bool failed_ = false;
 };
 

@@ -26,14 +26,17 @@ public:
         const int64_t frames = input_ && !options_.seconds
                                    ? input_->frames()
                                    : std::llround(options_.seconds.value_or(kDefaultSeconds) * rate_);
-        thread_ = std::jthread([this, &box, frames](const std::stop_token& stop) {
-            try {
-                render(box, frames, stop);
-            } catch (const Failure&) {
-                failure_ = std::current_exception();
-            }
-            finished_ = true;
-        });
+        // On the main thread, which an interrupt can take out of waiting for the reader of a named pipe.
+        OutputFile output(*options_.out, rate_, frames);
+        thread_ = std::jthread(
+            [this, &box, frames, output = std::move(output)](const std::stop_token& stop) mutable {
+                try {
+                    render(box, output, frames, stop);
+                } catch (const Failure&) {
+                    failure_ = std::current_exception();
+                }
+                finished_ = true;
+            });
     }
 
     bool finished() override {
@@ -43,8 +46,7 @@ public:
     }
 
 private:
-    void render(Box& box, int64_t frames, const std::stop_token& stop) {
-        OutputFile output(*options_.out, rate_, frames);
+    void render(Box& box, OutputFile& output, int64_t frames, const std::stop_token& stop) {
         std::vector<float> vector(kChannels * options_.vector_size), unwritten;
         // An engine's first vector is silent and takes no time. Without it the file lines up with the input.
         box.process(vector);

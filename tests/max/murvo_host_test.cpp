@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +52,13 @@ void write_sound(const char* path, const Sound& sound) {
 std::vector<std::string> host(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), built("murvo-host"));
     return arguments;
+}
+
+/// A script of exactly `length` characters, which says when it runs.
+std::string script_of_length(size_t length) {
+    std::string script = "<<< \"ran\", \"\" >>>; 1::day => now; //";
+    script.resize(length, '-');
+    return script;
 }
 
 /// Keeps a line in an open file's buffer, and says when it has.
@@ -131,6 +139,11 @@ TEST_F(MurvoHost, APromptOfTheScriptGetsTheNextLineAndNoMore) {
 TEST_F(MurvoHost, FailsWithAPlainLine) {
     write_file("bad.mz", "1 +;");
     write_file("bad.patch", "#N other~\n");
+    write_file("cut.patch", "#N murvo~ 2 8\n#X restore 0 14 14 \"1::day => n");
+    write_file("miscounted.patch", "#N murvo~ 2 8\n#X restore 0 20 20 \"1::day => now;\"\n");
+    write_file("long.mz", script_of_length(16385));
+    ASSERT_EQ(mkfifo("pipe.mz", 0600), 0);
+    fs::create_directory("folder.mz");
     write_file("out.wav", "an earlier take");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "name a script or a patch"},
@@ -141,6 +154,12 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
         {{"steady.mz", "--in", "missing.wav", "--out", "out.wav"}, "cannot read missing.wav"},
         {{"bad.mz", "--out", "out.wav"}, "bad.mz does not compile"},
         {{"bad.patch", "--out", "out.wav"}, "bad.patch is not a patch of one murvo~ object"},
+        {{"cut.patch", "--out", "out.wav"}, "cut.patch is damaged"},
+        {{"miscounted.patch", "--out", "out.wav"}, "miscounted.patch is damaged"},
+        {{"long.mz", "--out", "out.wav"}, "long.mz is too long for a script"},
+        {{"pipe.mz", "--out", "out.wav"}, "cannot read pipe.mz: it is not a file"},
+        {{"folder.mz", "--out", "out.wav"}, "cannot read folder.mz: it is not a file"},
+        {{"/dev/zero", "--out", "out.wav"}, "cannot read /dev/zero: it is not a file"},
         {{"steady.mz", "--out", "no/folder.wav"}, "cannot write no/folder.wav"},
         {{"steady.mz", "--out", "/dev/full"}, "cannot write /dev/full"},
         {{"steady.mz", "--out", "out.wav", "--seconds", "99999"}, "cannot write out.wav: that is too long"},
@@ -148,10 +167,110 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
     for (const auto& [arguments, line] : cases) {
         const auto result = run_program(host(arguments));
         EXPECT_EQ(result.status, 1) << line;
-        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line));
+        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line)) << result.output;
+        EXPECT_EQ(
+            std::ranges::count_if(split_lines(result.output),
+                                  [](const std::string& said) { return said.starts_with("murvo-host:"); }),
+            1)
+            << result.output;
     }
     EXPECT_EQ(read_file("out.wav"), "an earlier take");
     EXPECT_EQ(run_program(host({"--help"})).status, 0);
+}
+
+TEST_F(MurvoHost, RunsTheLongestScriptThatMurvoTakes) {
+    write_file("longest.mz", script_of_length(16384));
+    const auto result = run_program(host({"longest.mz", "--out", "out.wav", "--seconds", "0.01"}));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("ran"));
+}
+
+TEST_F(MurvoHost, APatchCutShortIsRefusedWhereverTheCutFalls) {
+    // Double quotes are written as words of ten letters, and the last one is the one that a cut can meet.
+    write_file("zero.mz", "1::day => now;\n<<< \"zero\", \"\" >>>;\n");
+    write_file("one.mz", "<<< \"one\" >>>;");
+    ASSERT_EQ(run_program(host({"zero.mz", "--out", "/dev/null", "--seconds", "0"}),
+                          "read 1 one.mz\nsave whole.patch\n")
+                  .status,
+              0);
+    const std::string patch = read_file("whole.patch");
+    const size_t first_line = patch.find('\n');
+
+    // A cut that leaves whole lines leaves a patch of fewer scripts, and so does one inside the first line
+    // after a number. Any other is damaged.
+    constexpr size_t kAtOnce = 8;
+    for (size_t start = 0; start < patch.size(); start += kAtOnce) {
+        std::vector<std::unique_ptr<ChildProcess>> programs;
+        for (size_t length = start; length < std::min(start + kAtOnce, patch.size()); ++length) {
+            const std::string name = "cut-" + std::to_string(length);
+            write_file(name + ".patch", patch.substr(0, length));
+            programs.push_back(std::make_unique<ChildProcess>(
+                host({name + ".patch", "--out", name + ".wav", "--seconds", "0"})));
+            programs.back()->close_input();
+        }
+        for (size_t length = start; length < start + programs.size(); ++length) {
+            ChildProcess& program = *programs[length - start];
+            const std::string name = "cut-" + std::to_string(length);
+            const int status = program.wait();
+            const bool whole = length == 0 || patch[length - 1] == '\n' || patch[length] == '\n';
+            if (whole || length < first_line) {
+                EXPECT_TRUE(status == 0 || status == 1) << length << ": " << program.output();
+            } else {
+                EXPECT_EQ(status, 1) << length << " bytes: " << patch.substr(0, length) << "\n"
+                                     << program.output();
+            }
+            if (status == 0) {
+                EXPECT_THAT(program.output(), Not(HasSubstr("error"))) << length;
+            } else {
+                EXPECT_THAT(program.output(), HasSubstr("murvo-host: " + name + ".patch ")) << length;
+                EXPECT_FALSE(fs::exists(name + ".wav")) << length;
+            }
+        }
+    }
+}
+
+/// Whether a thread of the program waits for the other end of a named pipe.
+bool waits_at_a_pipe(pid_t program) {
+    for (const auto& thread : fs::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
+        if (read_file(thread.path() / "wchan") == "wait_for_partner") return true;
+    }
+    return false;
+}
+
+TEST_F(MurvoHost, AnInterruptEndsItWhereverItWaits) {
+    using namespace std::chrono_literals;
+    write_file("notes.mz", kNoteTaker);
+    ASSERT_EQ(mkfifo("pipe.wav", 0600), 0);
+    ASSERT_EQ(mkfifo("pipe.patch", 0600), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        const char* stage;
+    };
+    const Case cases[] = {
+        {{"steady.mz", "--in", "pipe.wav", "--out", "out.wav"}, "", "opening its input"},
+        {{"steady.mz", "--out", "pipe.wav"}, "", "opening its output"},
+        {{"notes.mz", "--out", "out.wav", "--seconds", "9000"}, "save pipe.patch\n", "saving the patch"},
+    };
+    for (const int number : {SIGINT, SIGTERM}) {
+        for (const auto& [arguments, input, stage] : cases) {
+            fs::remove("notes.txt");
+            ChildProcess program(host(arguments));
+            if (!input.empty()) {
+                ASSERT_TRUE(program.wait_for_output("playing")) << stage << "\n" << program.output();
+                program.send(input);
+            }
+            ASSERT_TRUE(wait_until([&] { return waits_at_a_pipe(program.pid()); })) << stage;
+            const auto interrupted = std::chrono::steady_clock::now();
+            program.signal(number);
+            EXPECT_EQ(program.wait(), 128 + number) << stage << "\n" << program.output();
+            EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s) << stage;
+            EXPECT_THAT(program.output(), Not(HasSubstr("giving up"))) << stage;
+            if (!input.empty()) {
+                EXPECT_EQ(read_file("notes.txt"), "kept") << stage;
+            }
+        }
+    }
 }
 
 TEST_F(MurvoHost, AnInterruptCompletesTheFiles) {
@@ -220,6 +339,37 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     program.signal(SIGINT);
     EXPECT_EQ(program.wait(), 0) << program.output();
     EXPECT_EQ(read_file("notes.txt"), "kept");
+}
+
+TEST_F(MurvoHost, AnInterruptEndsItWhileJackStandsStill) {
+    using namespace std::chrono_literals;
+    write_file("notes.mz", kNoteTaker);
+    JackServer jack(48000, 256, JackServer::kOrdinary);
+    {
+        // It looks for the sound device after the banner, and waits for the server there.
+        const StandStill still(jack, 20s);
+        ChildProcess program(host({"notes.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("murvo~ -- Murvo")) << program.output();
+        std::this_thread::sleep_for(300ms);
+        const auto interrupted = std::chrono::steady_clock::now();
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 128 + SIGINT) << program.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 4s);
+    }
+    {
+        // Playing, it closes the device, which waits for the server; it gives up on that, as on a script
+        // that never lets time pass, but says which it was.
+        ChildProcess program(host({"notes.mz", "--vector", "100"}));
+        ASSERT_TRUE(program.wait_for_output("playing")) << program.output();
+        const StandStill still(jack, 20s);
+        const auto interrupted = std::chrono::steady_clock::now();
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.wait(), 1) << program.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 10s);
+        EXPECT_THAT(program.output(),
+                    HasSubstr("murvo-host: the sound device does not answer; giving up on it\n"));
+        EXPECT_EQ(read_file("notes.txt"), "kept");
+    }
 }
 
 TEST_F(MurvoHost, SaysNothingOfJackWhereAKilledServerLeftItsSocket) {
