@@ -76,6 +76,8 @@ void Patch::open(const std::string& file) {
         box_ = boxes[0];
         return;
     }
+    // A script is a C string from the window on, which would end it at the first zero byte.
+    if (text.find('\0') != std::string::npos) throw Failure(file + " is not a text: it holds a zero byte");
     const t_atom box_text[] = {gensym("murvo~"), long{kChannels}, long{options_.value_inlets}};
     const t_atom read[] = {gensym("read"), 0L, gensym(file)};
     box_ = patcher_.create(box_text);

@@ -142,6 +142,7 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
     write_file("cut.patch", "#N murvo~ 2 8\n#X restore 0 14 14 \"1::day => n");
     write_file("miscounted.patch", "#N murvo~ 2 8\n#X restore 0 20 20 \"1::day => now;\"\n");
     write_file("long.mz", script_of_length(16385));
+    write_file("zero.mz", std::string("SinOsc s => dac;\0<<< \"after\" >>>;", 33));
     ASSERT_EQ(mkfifo("pipe.mz", 0600), 0);
     fs::create_directory("folder.mz");
     write_file("out.wav", "an earlier take");
@@ -157,6 +158,7 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
         {{"cut.patch", "--out", "out.wav"}, "cut.patch is damaged"},
         {{"miscounted.patch", "--out", "out.wav"}, "miscounted.patch is damaged"},
         {{"long.mz", "--out", "out.wav"}, "long.mz is too long for a script"},
+        {{"zero.mz", "--out", "out.wav"}, "zero.mz is not a text: it holds a zero byte"},
         {{"pipe.mz", "--out", "out.wav"}, "cannot read pipe.mz: it is not a file"},
         {{"folder.mz", "--out", "out.wav"}, "cannot read folder.mz: it is not a file"},
         {{"/dev/zero", "--out", "out.wav"}, "cannot read /dev/zero: it is not a file"},
