@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -233,8 +234,11 @@ TEST_F(MurvoHost, APatchCutShortIsRefusedWhereverTheCutFalls) {
 
 /// Whether a thread of the program waits for the other end of a named pipe.
 bool waits_at_a_pipe(pid_t program) {
-    for (const auto& thread : fs::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
-        if (read_file(thread.path() / "wchan") == "wait_for_partner") return true;
+    std::error_code gone;
+    for (const auto& thread : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", gone)) {
+        // A thread may end between the listing and the look.
+        std::string waits;
+        if (std::ifstream(thread.path() / "wchan") >> waits && waits == "wait_for_partner") return true;
     }
     return false;
 }
