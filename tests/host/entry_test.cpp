@@ -408,7 +408,6 @@ std::pair<size_t, int> most_taken(Engine& engine, const Nesting& shape, const st
     std::vector<uint64_t> stack(16 * kCallTakesAtMost / sizeof(uint64_t));
     std::vector<float> block(2 * 64);
     const auto pull = [&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); };
-    const std::string add = "Machine.add(\"" + file + "\");";
     std::pair<size_t, int> most{0, 0};
     for (const int levels : depths_to_the_limit()) {
         const int repetitions = shape.repetitions(levels);
@@ -418,7 +417,10 @@ std::pair<size_t, int> most_taken(Engine& engine, const Nesting& shape, const st
         int refused = -1;
         const size_t taken = stack_taken(stack, [&] { refused = parse_score(text.c_str()); });
         EXPECT_EQ(refused, levels > kMaxDepth) << shape.around << shape.opening << levels;
+        // Machine.add says when it does other than parse_score did.
         write_file(file, text);
+        const std::string add = format("if ((Machine.add(\"%s\") == 0) != %d) <<< \"%s wrongly added\" >>>;",
+                                       file.c_str(), refused, file.c_str());
         EXPECT_EQ(parse_score(add.c_str()), 0);
         const size_t taken_by_add = stack_taken(stack, pull);
         // What the file's shred left to do runs off the painted stack.
@@ -440,14 +442,17 @@ TEST(Entry, ACallTakesAtMost48KBOfItsCallersStackWhateverTheTextAndItsDepth) {
     {
         // Shapes are shared among engines that work at once, each on a thread of its own.
         std::deque<Engine> engines(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
-        std::vector<std::jthread> threads;
-        for (size_t worker = 0; worker < engines.size(); ++worker) {
-            threads.emplace_back([&, worker] {
-                const std::string file = "deep" + std::to_string(worker) + ".mz";
-                for (size_t shape = worker; shape < shapes.size(); shape += engines.size())
-                    most[shape] = most_taken(engines[worker], shapes[shape], file);
-            });
+        {
+            std::vector<std::jthread> threads;
+            for (size_t worker = 0; worker < engines.size(); ++worker) {
+                threads.emplace_back([&, worker] {
+                    const std::string file = "deep" + std::to_string(worker) + ".mz";
+                    for (size_t shape = worker; shape < shapes.size(); shape += engines.size())
+                        most[shape] = most_taken(engines[worker], shapes[shape], file);
+                });
+            }
         }
+        for (const Engine& engine : engines) EXPECT_FALSE(engine.printed("wrongly added"));
     }
     const auto shown = [](const Nesting& shape) { return shape.around + shape.opening + shape.closing; };
     for (size_t shape = 0; shape < shapes.size(); ++shape) {
