@@ -11,10 +11,10 @@ the number that the script sends, or the level of the last second of sound. A pe
 named and left out; on Debian, `apt-get install --no-install-recommends lua5.4 luajit csound` installs them.
 The status is 1 when any result differs.
 """
-import ctypes, math, os, re, resource, shutil, statistics, subprocess, sys, tempfile
+import ctypes, math, os, re, shutil, statistics, subprocess, sys, tempfile
 from pathlib import Path
 
-from engine import BUILT, ROOT, link
+from engine import BUILT, ROOT, cpu_of, link
 
 RATE, BLOCK, SECONDS, RUNS = 44100, 512, 10, 3
 WORKLOADS = ROOT / "bench/peers"
@@ -53,17 +53,8 @@ def play(engine, script):
 
 def timed(command):
     """The least CPU time of RUNS runs, and what the last one printed."""
-
-    def used():
-        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-        return usage.ru_utime + usage.ru_stime
-
-    best = math.inf
-    for _ in range(RUNS):
-        before = used()
-        printed = subprocess.run(command, check=True, capture_output=True, text=True, errors="replace").stdout
-        best = min(best, used() - before)
-    return best, printed
+    runs = [cpu_of(command, capture_output=True, text=True, errors="replace") for _ in range(RUNS)]
+    return min(seconds for seconds, _ in runs), runs[-1][1]
 
 
 def csound(orchestra, control_period, folder):

@@ -7,10 +7,10 @@ Each case runs in a fresh process, on a private copy of the engine linked as the
 the least CPU time of the smaller and the ten times larger workload over five rounds, less that of an engine
 with nothing to do, and their ratio.
 """
-import ctypes, os, resource, subprocess, sys, tempfile
+import ctypes, os, subprocess, sys, tempfile
 from pathlib import Path
 
-from engine import BUILT, link
+from engine import BUILT, cpu_of, link
 
 RATE, BLOCK, ROUNDS = 44100, 512, 5
 
@@ -38,12 +38,9 @@ def least_cpu(engine, cases):
         best = [float("inf")] * len(cases)
         for _ in range(ROUNDS):
             for index, (path, (_, seconds)) in enumerate(zip(paths, cases)):
-                usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-                before = usage.ru_utime + usage.ru_stime
-                subprocess.run([sys.executable, "-S", __file__, "--run", engine, path, str(seconds)], check=True,
-                               stderr=subprocess.DEVNULL)
-                usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-                best[index] = min(best[index], usage.ru_utime + usage.ru_stime - before)
+                used, _ = cpu_of([sys.executable, "-S", __file__, "--run", engine, path, str(seconds)],
+                                 stderr=subprocess.DEVNULL)
+                best[index] = min(best[index], used)
     return best
 
 
