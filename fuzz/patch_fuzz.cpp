@@ -1,9 +1,11 @@
-// The lines of a patch file, which make murvo~ objects and restore their scripts. Whatever the lines, each
-// object that they make saves a patch that loads into an object that saves the same patch again. The bytes go
-// to the host as they are: it skips every line that would do more than restore.
+// The lines of a patch file, which make murvo~ objects and restore their scripts. Whatever the lines, the
+// check of a patch finds its damage or none, and each object that they make saves a whole patch that loads
+// into an object that saves the same patch again. The bytes go to the host as they are: it skips every line
+// that would do more than restore.
 #include <cstdlib>
 #include <string>
 
+#include "max/format/patch_format.h"
 #include "platform/max/patcher.h"
 #include "target.h"
 
@@ -25,8 +27,10 @@ Patcher& host() {
 
 void fuzz(std::string_view bytes) {
     Patcher& patcher = host();
+    (void)find_damage(bytes);
     for (Box* box : patcher.load(bytes)) {
         const std::string saved = box->save();
+        if (find_damage(saved)) std::abort();
         const std::vector<Box*> again = patcher.load(saved);
         if (again.size() != 1 || again[0]->save() != saved) std::abort();
         patcher.remove(again[0]);

@@ -186,7 +186,8 @@ void sysmem_freehandle(t_handle* handle);
 
 /// Stands for a folder. Folder 0 is the working directory.
 using t_folder = int16_t;
-using t_filehandle = int;
+struct t_sysfile;
+using t_filehandle = t_sysfile*;
 
 enum class FileType { kAny, kText };
 enum class Permission { kRead };
@@ -205,7 +206,7 @@ int open_dialog(std::string* name, t_folder* folder, FileType type);
 int saveasdialog_extended(std::string* name, t_folder* folder, FileType type);
 
 int path_opensysfile(const std::string& name, t_folder folder, t_filehandle* file, Permission permission);
-/// Opens for writing. A file that exists keeps its length until `sysfile_seteof`.
+/// Opens for writing. A pipe or a device is written in place, and any other file anew.
 int path_createsysfile(const std::string& name, t_folder folder, FileType type, t_filehandle* file);
 int sysfile_geteof(t_filehandle file, size_t* size);
 int sysfile_seteof(t_filehandle file, size_t size);

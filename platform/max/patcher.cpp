@@ -66,15 +66,8 @@ void Patcher::remove(Box* box) {
 std::vector<Box*> Patcher::load(std::string_view patch) {
     std::vector<Box*> made;
     std::istringstream lines{std::string(patch)};
-    int number = 0;
     for (std::string line; std::getline(lines, line);) {
-        ++number;
-        bool whole = false;
-        const std::vector<t_atom> atoms = parse_atoms(line, &whole);
-        if (!whole) {
-            error("skipping line %d of the patch, which ends inside its quotes", number);
-            continue;
-        }
+        const std::vector<t_atom> atoms = parse_atoms(line);
         if (atoms.empty()) continue;
         const std::string receiver(name_of(atoms[0]));
         const Atoms message = Atoms(atoms).subspan(1);

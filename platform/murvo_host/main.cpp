@@ -31,8 +31,8 @@ std::atomic<int> g_interrupt = 0;
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-/// Until a script runs there is nothing to complete, and an interrupt ends the program where it stands,
-/// even where the shell that started it in the background ignores interrupts.
+/// Until the patch takes a line or runs a script there is nothing to complete, and an interrupt ends the
+/// program where it stands, even where the shell that started it in the background ignores interrupts.
 void end_at_interrupts() {
     for (const int number : kInterrupts) std::signal(number, SIG_DFL);
     // Neither a reader that has gone nor being put in the background may stop the sound.
@@ -40,8 +40,8 @@ void end_at_interrupts() {
     std::signal(SIGTTIN, SIG_IGN);
 }
 
-/// Once a script runs, an interrupt asks the main thread to end the program, and takes that thread out of
-/// any call that waits, such as the opening of a named pipe: the handler does not restart them.
+/// From then on, an interrupt asks the main thread to end the program, and takes that thread out of any
+/// call that waits, such as the opening of a named pipe or a write to it: the handler does not restart them.
 void complete_at_interrupts() {
     struct sigaction action = {};
     action.sa_handler = [](int received) {
@@ -113,15 +113,17 @@ int run(Options options) {
         if (options.rate.value_or(rate) != rate) throw Failure(*options.in + " has a rate other than --rate");
         options.rate = rate;
     }
-    Patch patch(options);
+    Patch patch(options, g_interrupt);
     auto audio = (options.out ? make_rendering : open_sound_device)(options, input ? &*input : nullptr);
     patch.start(audio->rate(), input || !options.out);
 
+    complete_at_interrupts();
+    // The lines piped to a rendering come first, so that a script can find the variables that they set.
     InputLines lines(patch);
     if (options.out && !isatty(STDIN_FILENO)) {
-        while (lines.serve(kQuietInputTime)) continue;
+        while (!g_interrupt && lines.serve(kQuietInputTime)) continue;
     }
-    complete_at_interrupts();
+    if (!g_interrupt) patch.run_file();
     audio->start(patch.box());
     while (!g_interrupt && !audio->finished()) {
         lines.serve(kTurnTime);
@@ -130,8 +132,10 @@ int run(Options options) {
     stop(std::move(audio), patch.box(), options);
     patch.run_deferred();
 
-    // An interrupt is how playing ends, but it leaves a rendering shorter than was asked for.
-    if (options.out && g_interrupt) return kStatusOfSignals + g_interrupt;
+    if (patch.failed()) print_err("murvo-host: %s\n", patch.shortfalls().c_str());
+    // An interrupt is how playing ends, but it leaves a rendering shorter than was asked for, and it may
+    // have stopped a save.
+    if (g_interrupt && (options.out || patch.cut_by_interrupt())) return kStatusOfSignals + g_interrupt;
     return patch.failed() ? EXIT_FAILURE : EXIT_SUCCESS;
 }
 

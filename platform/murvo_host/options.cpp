@@ -24,7 +24,8 @@ Number number_for(const std::string& option, std::string_view text, int low, int
 const char kHelp[] = R"(usage: murvo-host FILE [options]
 
 Runs one murvo~ object, and stands in for the Max patch around it. FILE is a script, which is read
-into buffer 0 and run, or a saved patch, which waits for a message such as "goscript 0".
+into buffer 0 and run, or a saved patch, which waits for a message such as "goscript 0". A rendering
+runs FILE after the lines piped to it. The status is 1 when something asked for was not done.
 
   --out FILE.wav  render to a file as fast as possible, instead of playing until interrupted
   --in FILE.wav   feed the audio inlets (adc) from a file, instead of the sound device

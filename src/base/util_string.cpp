@@ -88,6 +88,16 @@ std::string rtrim(std::string_view text) {
     return std::string(text.substr(0, text.find_last_not_of(kBlanks) + 1));
 }
 
+size_t unify_line_breaks(std::span<char> text) {
+    size_t kept = 0;
+    bool after_return = false;
+    for (const char c : text) {
+        if (c != '\n' || !after_return) text[kept++] = c == '\r' ? '\n' : c;
+        after_return = c == '\r';
+    }
+    return kept;
+}
+
 std::string trim(std::string_view text) {
     return ltrim(rtrim(text));
 }

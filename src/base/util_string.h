@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ std::string rtrim(std::string_view text);
 std::string trim(std::string_view text);
 std::string toupper(std::string_view text);
 std::string tolower(std::string_view text);
+
+/// Turns both CR LF and a lone CR into LF, in place. Gives the length of the text that is left.
+size_t unify_line_breaks(std::span<char> text);
 
 /// Splits "file:arg:arg", in which "\:" stands for a colon. Refuses a token that starts with a separator.
 bool extract_args(std::string_view token, std::string& filename, std::vector<std::string>& args);

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "max/engine_copy.h"
+#include "max/format/patch_format.h"
 #include "platform/max/max_api.h"
 
 namespace murvo::max {
 
-inline constexpr int kMaxScripts = 20;
 inline constexpr int kMaxVariables = 9;
 inline constexpr int kMaxInlets = 10;
 inline constexpr int kMaxValuesPerVector = 1000;

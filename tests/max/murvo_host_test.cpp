@@ -1,7 +1,10 @@
 // The program murvo-host, as its user meets it.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +12,11 @@
 #include <csignal>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
 #include <thread>
 
+#include "base/sanitizers.h"
 #include "support/captured_output.h"
 #include "support/child_process.h"
 #include "support/files.h"
@@ -55,9 +61,17 @@ std::vector<std::string> host(std::vector<std::string> arguments) {
     return arguments;
 }
 
-/// A script of exactly `length` characters, which says when it runs.
-std::string script_of_length(size_t length) {
+/// How many lines the program said in its own name.
+long own_lines(const std::string& output) {
+    return std::ranges::count_if(split_lines(output),
+                                 [](const std::string& said) { return said.starts_with("murvo-host:"); });
+}
+
+/// A script of exactly `length` bytes, which says when it runs. Its comment repeats `filler` as often as
+/// fits.
+std::string script_of_length(size_t length, std::string_view filler = "-") {
     std::string script = "<<< \"ran\", \"\" >>>; 1::day => now; //";
+    while (script.size() + filler.size() <= length) script += filler;
     script.resize(length, '-');
     return script;
 }
@@ -103,8 +117,9 @@ TEST_F(MurvoHost, TakesMessagesAndSavesAPatchThatPlaysAgain) {
     write_file("sum.mz",
                "MaxInlet i; MaxMessage m; MaxBang b;\n"
                "m.floatout($1 + i.inletval(2)); b.bangout(1); <<< \"quoted\" >>>;\n");
+    // The script runs after the lines that a rendering is given, and so finds its variable.
     const auto first = run_program(host({"sum.mz", "--inlets", "2", "--out", "a.wav", "--seconds", "0.1"}),
-                                   "var 1 440\ninlet 2 0.5\ninlet 3 1\ngoscript 0\nsave set.patch");
+                                   "var 1 440\ninlet 2 0.5\ninlet 3 1\nsave set.patch");
     EXPECT_EQ(first.status, 0);
     EXPECT_THAT(first.output, HasSubstr("error: the object has 2 value inlets\n"));
     EXPECT_THAT(first.output, HasSubstr("info: 440.5\ninfo: bang\n"));
@@ -171,65 +186,294 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
         const auto result = run_program(host(arguments));
         EXPECT_EQ(result.status, 1) << line;
         EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line)) << result.output;
-        EXPECT_EQ(
-            std::ranges::count_if(split_lines(result.output),
-                                  [](const std::string& said) { return said.starts_with("murvo-host:"); }),
-            1)
-            << result.output;
+        EXPECT_EQ(own_lines(result.output), 1) << result.output;
     }
     EXPECT_EQ(read_file("out.wav"), "an earlier take");
     EXPECT_EQ(run_program(host({"--help"})).status, 0);
 }
 
 TEST_F(MurvoHost, RunsTheLongestScriptThatMurvoTakes) {
-    write_file("longest.mz", script_of_length(16384));
-    const auto result = run_program(host({"longest.mz", "--out", "out.wav", "--seconds", "0.01"}));
+    // The limit counts bytes, and a letter of two bytes takes two of them.
+    for (const std::string_view filler : {"-", "\u00e9"}) {
+        write_file("longest.mz", script_of_length(16384, filler));
+        const auto result = run_program(host({"longest.mz", "--out", "out.wav", "--seconds", "0.01"}));
+        EXPECT_EQ(result.status, 0) << filler << result.output;
+        EXPECT_THAT(result.output, HasSubstr("ran")) << filler;
+    }
+}
+
+TEST_F(MurvoHost, RunsTheTextThatItCheckedAndReadsNoMoreThanItTakes) {
+    // The piped lines come first, and one of them puts another script in place of the file.
+    write_file("checked.mz", "<<< \"checked\", \"\" >>>;");
+    write_file("other.mz", "<<< \"other\", \"\" >>>;");
+    const auto swapped = run_program(host({"checked.mz", "--out", "out.wav", "--seconds", "0.01"}),
+                                     "read 1 other.mz\nsavescriptas 1 checked.mz\n");
+    EXPECT_EQ(swapped.status, 0) << swapped.output;
+    EXPECT_THAT(swapped.output, HasSubstr("checked"));
+    EXPECT_THAT(swapped.output, Not(HasSubstr("other")));
+    EXPECT_EQ(read_file("checked.mz"), read_file("other.mz"));
+
+    // A file of a gigabyte that takes no room, either way.
+    using namespace std::chrono_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "huge.mz is too long for a script"},
+        {"#N murvo~ 2 8\n", "huge.mz is too long for a patch"},
+    };
+    for (const auto& [start, line] : cases) {
+        write_file("huge.mz", start);
+        fs::resize_file("huge.mz", size_t{1} << 30);
+        const auto begun = std::chrono::steady_clock::now();
+        const auto result = run_program(host({"huge.mz", "--out", "out.wav"}));
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s) << line;
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line)) << result.output;
+    }
+    // The largest that any program of this test took, in kilobytes.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 512 * 1024);
+}
+
+TEST_F(MurvoHost, AScriptRunsAfterTheLinesThatARenderingIsGiven) {
+    write_file("tuned.mz", "SinOsc s => dac; $1 => s.freq; 1::day => now;");
+    const auto result = run_program(
+        host({"tuned.mz", "--out", "out.wav", "--seconds", "1", "--rate", "44100"}), "var 1 330\n");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("ran"));
+    const Sound sound = read_sound("out.wav");
+    int rises = 0;
+    for (size_t i = 2; i < sound.samples.size(); i += 2)
+        rises += sound.samples[i - 2] < 0 && sound.samples[i] >= 0;
+    EXPECT_NEAR(rises, 330, 1);
+}
+
+TEST_F(MurvoHost, TheStatusSaysWhatDidNotRun) {
+    write_file("empty.mz", "");
+    write_file("tuned.mz", "SinOsc s => dac; $1 => s.freq; 1::day => now;");
+    write_file("bad.mz", "1 +;");
+    write_file("blank.patch", "#N murvo~ 2 8\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string session, line;
+    };
+    const Case cases[] = {
+        {{"empty.mz"}, "", "empty.mz is empty"},
+        {{"tuned.mz"}, "", "tuned.mz uses a variable that has no value"},
+        {{"steady.mz"}, "goscript 3\ngoscript 4\n", "\"goscript 3\" is empty; \"goscript 4\" is empty"},
+        {{"tuned.mz"}, "goscript 3\n", "\"goscript 3\" is empty; tuned.mz uses a variable that has no value"},
+        {{"steady.mz"},
+         "savescriptas 0 /dev/full\n",
+         "\"savescriptas 0 /dev/full\" did not write its file: No space left on device"},
+        {{"steady.mz"}, "read 1 missing.mz\n", "\"read 1 missing.mz\" finds no file"},
+        {{"blank.patch"}, "read 2 bad.mz\ngoscript 2\n", "\"goscript 2\" does not compile"},
+    };
+    for (auto [arguments, session, line] : cases) {
+        for (const char* more : {"--out", "out.wav", "--seconds", "0.01"}) arguments.push_back(more);
+        const auto result = run_program(host(arguments), session);
+        EXPECT_EQ(result.status, 1) << line << "\n" << result.output;
+        EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line + "\n")) << result.output;
+        EXPECT_EQ(own_lines(result.output), 1) << result.output;
+    }
+}
+
+/// A script that prints `word`, in a patch's restore line of buffer 0.
+std::string restore_printing(std::string_view word) {
+    const std::string text = "<<< xMURVO_DQx" + std::string(word) + "xMURVO_DQx >>>;";
+    const std::string count = std::to_string(text.size() - 2 * 9);
+    return "#X restore 0 " + count + " " + count + " \"" + text + "\"\n";
+}
+
+TEST_F(MurvoHost, LoadsEveryFormOfPatchThatTheObjectTakes) {
+    // A buffer of three chunks.
+    const std::string padding = "<<< xMURVO_DQxlongxMURVO_DQx >>>; //" + std::string(4982, 'a');
+    const std::string chunks = "#X restore 0 5000 10012 \"" + padding + "\"\n#X restore 0 5000 10012 \"" +
+                               std::string(5000, 'a') + "\"\n#X restore 0 12 10012 \"" +
+                               std::string(12, 'b') + "\"\n";
+    struct Case {
+        std::string patch, session;
+        std::vector<std::string> said;
+        int status;
+    };
+    const Case cases[] = {
+        {"#N murvo~ 1 3\n#X restore 0 38 38 \"MaxInlet i; <<< i.inletval(3), xMURVO_DQxxMURVO_DQx >>>;\"\n",
+         "inlet 3 7\ninlet 4 1\ngoscript 0\n",
+         {"error: sorry, murvo~ only does stereo i/o right now.\n", "error: the object has 3 value inlets\n",
+          "7.000000"},
+         0},
+        {"#N murvo~ 2 9\n" + restore_printing("nine"),
+         "goscript 0\n",
+         {"sorry, only 10 total inlets are allowed!",
+          "murvo-host: form.patch is not a patch of one murvo~ object"},
+         1},
+        {"#N murvo~\n#X foo 1 2\n#X goscript 0\n\n" + restore_printing("after"),
+         "goscript 0\n",
+         {"error: skipping a patch line that restores nothing: #X foo 1 2\n",
+          "error: skipping a patch line that restores nothing: #X goscript 0\n", "\"after\""},
+         0},
+        {"#N murvo~ 2 8\n" + chunks, "goscript 0\n", {"\"long\""}, 0},
+        {"#N murvo~ 2 8\n#X restore 0 28 28 \"<<< xMURVO_DQxcrxMURVO_DQx >>>;xMURVO_CRx<<< 1 + 1 >>>;\"\n",
+         "goscript 0\n",
+         {"\"cr\"", "2 :(int)"},
+         0},
+        {"#N murvo~ 2 8\r\n" + std::regex_replace(restore_printing("crlf"), std::regex("\n"), "\r\n"),
+         "goscript 0\n",
+         {"\"crlf\""},
+         0},
+    };
+    for (const auto& [patch, session, said, status] : cases) {
+        write_file("form.patch", patch);
+        const auto result =
+            run_program(host({"form.patch", "--out", "out.wav", "--seconds", "0.01"}), session);
+        EXPECT_EQ(result.status, status) << patch << result.output;
+        for (const std::string& line : said) EXPECT_THAT(result.output, HasSubstr(line)) << patch;
+        EXPECT_EQ(own_lines(result.output), status) << result.output;
+    }
+}
+
+TEST_F(MurvoHost, ADamagedPatchNeverReachesTheObject) {
+    const std::string head = "#N murvo~ 2 8\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"#N murvo~ 2 ", "line 1: it has no line end, so the patch is cut short"},
+        {"#N murvo~ 2 8\r#X restore 0 14 14 \"1::day => now;\"\r",
+         "line 1: a carriage return stands in it alone"},
+        {head + "#X restore 0 31 31 \"SinOsc s => dac; 0.1 => s.gain; 0.9 => s.gain; 1::day => now;\"\n",
+         "line 2: its text holds more than the 31 characters that it counts"},
+        {head + "#X restore 0 4 11 \"abcd\"\n", "line 2: buffer 0 ends after 4 of its 11 characters"},
+        {head + "#X restore 0 14 14 \"1::day => n\n", "line 2: it ends inside its quotes"},
+    };
+    for (const auto& [patch, why] : cases) {
+        write_file("damaged.patch", patch);
+        const auto result = run_program(host({"damaged.patch", "--out", "out.wav"}), "goscript 0\n");
+        EXPECT_EQ(result.status, 1) << patch;
+        EXPECT_THAT(result.output, HasSubstr("murvo-host: damaged.patch is damaged at " + why + "\n"))
+            << patch;
+        EXPECT_EQ(own_lines(result.output), 1) << result.output;
+        EXPECT_THAT(result.output, Not(HasSubstr("murvo~ --"))) << "the object was made for " << patch;
+        EXPECT_FALSE(fs::exists("out.wav")) << patch;
+    }
 }
 
 TEST_F(MurvoHost, APatchCutShortIsRefusedWhereverTheCutFalls) {
-    // Double quotes are written as words of ten letters, and the last one is the one that a cut can meet.
-    write_file("zero.mz", "1::day => now;\n<<< \"zero\", \"\" >>>;\n");
-    write_file("one.mz", "<<< \"one\" >>>;");
+    // Buffer 0 in three chunks, then quotes and a carriage return, then a last buffer.
+    write_file("zero.mz", "SinOsc s => dac; 1::day => now; //" + std::string(10000, '-'));
+    write_file("one.mz", "<<< \"one\", \"\" >>>;\r<<< \"and\", \"\" >>>;");
+    write_file("two.mz", "Step s => dac; 0.25 => s.next; 1::day => now;");
     ASSERT_EQ(run_program(host({"zero.mz", "--out", "/dev/null", "--seconds", "0"}),
-                          "read 1 one.mz\nsave whole.patch\n")
+                          "read 1 one.mz\nread 2 two.mz\nsave whole.patch\n")
                   .status,
               0);
     const std::string patch = read_file("whole.patch");
-    const size_t first_line = patch.find('\n');
+    const std::string session = "goscript 0\ngoscript 1\ngoscript 2\n";
+    const auto arguments = [](const std::string& name) {
+        return host({name + ".patch", "--out", name + ".wav", "--seconds", "0.01"});
+    };
+    ASSERT_EQ(run_program(arguments("whole"), session).status, 0);
+    const std::string whole = read_file("whole.wav");
 
-    // A cut that leaves whole lines leaves a patch of fewer scripts, and so does one inside the first line
-    // after a number. Any other is damaged.
-    constexpr size_t kAtOnce = 8;
-    for (size_t start = 0; start < patch.size(); start += kAtOnce) {
-        std::vector<std::unique_ptr<ChildProcess>> programs;
-        for (size_t length = start; length < std::min(start + kAtOnce, patch.size()); ++length) {
-            const std::string name = "cut-" + std::to_string(length);
-            write_file(name + ".patch", patch.substr(0, length));
-            programs.push_back(std::make_unique<ChildProcess>(
-                host({name + ".patch", "--out", name + ".wav", "--seconds", "0"})));
-            programs.back()->close_input();
+    // Every length; under the sanitizers, those near a line end, a quote or an escape word, and a sample of
+    // the long runs of letters.
+    constexpr size_t kStep = MURVO_ADDRESS_SANITIZER || MURVO_THREAD_SANITIZER ? 13 : 1;
+    std::set<size_t> lengths;
+    for (size_t at = 0; at < patch.size(); ++at) {
+        const bool landmark = patch[at] == '\n' || patch[at] == '"' || patch.compare(at, 7, "xMURVO_") == 0;
+        for (size_t near = at - std::min<size_t>(at, 12); landmark && near < std::min(at + 12, patch.size());
+             ++near) {
+            lengths.insert(near);
         }
-        for (size_t length = start; length < start + programs.size(); ++length) {
-            ChildProcess& program = *programs[length - start];
+        if (at % kStep == 0) lengths.insert(at);
+    }
+    constexpr size_t kAtOnce = 8;
+    for (auto batch = lengths.begin(); batch != lengths.end();) {
+        std::vector<std::pair<size_t, std::unique_ptr<ChildProcess>>> programs;
+        for (; batch != lengths.end() && programs.size() < kAtOnce; ++batch) {
+            const std::string name = "cut-" + std::to_string(*batch);
+            write_file(name + ".patch", patch.substr(0, *batch));
+            programs.emplace_back(*batch, std::make_unique<ChildProcess>(arguments(name)));
+            programs.back().second->send(session);
+            programs.back().second->close_input();
+        }
+        for (const auto& [length, program] : programs) {
             const std::string name = "cut-" + std::to_string(length);
-            const int status = program.wait();
-            const bool whole = length == 0 || patch[length - 1] == '\n' || patch[length] == '\n';
-            if (whole || length < first_line) {
-                EXPECT_TRUE(status == 0 || status == 1) << length << ": " << program.output();
-            } else {
-                EXPECT_EQ(status, 1) << length << " bytes: " << patch.substr(0, length) << "\n"
-                                     << program.output();
-            }
-            if (status == 0) {
-                EXPECT_THAT(program.output(), Not(HasSubstr("error"))) << length;
-            } else {
-                EXPECT_THAT(program.output(), HasSubstr("murvo-host: " + name + ".patch ")) << length;
+            EXPECT_EQ(program->wait(), 1) << length << " bytes: " << program->output();
+            EXPECT_EQ(own_lines(program->output()), 1) << length << " bytes: " << program->output();
+            // A cut between two buffers leaves a patch of fewer, and the first of those missing is asked for.
+            const bool damaged =
+                program->output().find(name + ".patch is damaged at line") != std::string::npos;
+            EXPECT_TRUE(damaged || program->output().find(" is empty") != std::string::npos)
+                << length << " bytes: " << program->output();
+            if (damaged) {
                 EXPECT_FALSE(fs::exists(name + ".wav")) << length;
             }
+            EXPECT_TRUE(!fs::exists(name + ".wav") || read_file(name + ".wav") != whole) << length;
         }
     }
+}
+
+TEST_F(MurvoHost, ASaveReplacesTheEarlierFileWhole) {
+    write_file("set.patch", "an earlier patch");
+    fs::permissions("set.patch", fs::perms(0640));
+    fs::create_symlink("set.patch", "link.patch");
+    write_file("script.mz", "an earlier script");
+    const auto result = run_program(host({"steady.mz", "--out", "out.wav", "--seconds", "0"}),
+                                    "save link.patch\nsavescriptas 0 script.mz\nsavescriptas 0 /dev/null\n");
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, Not(HasSubstr("error")));
+    EXPECT_TRUE(fs::is_symlink("link.patch"));
+    EXPECT_THAT(read_file("set.patch"), testing::StartsWith("#N murvo~ 2 8\n#X restore 0 "));
+    EXPECT_EQ(fs::status("set.patch").permissions(), fs::perms(0640));
+    EXPECT_EQ(read_file("script.mz"), read_file("steady.mz"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"link.patch", "out.wav", "script.mz", "set.patch", "steady.mz"}));
+}
+
+TEST_F(MurvoHost, ASaveThatFailsLeavesTheEarlierFileAsItWas) {
+    if (run_program({"unshare", "--mount", "true"}).status != 0)
+        GTEST_SKIP() << "no mount namespace for a small disk";
+    write_file("long.mz", script_of_length(16000));
+    fs::create_directory("small");
+    // A disk that is full once the earlier files are on it.
+    const std::string session = R"(
+        mount -t tmpfs -o size=16k none small || exit 99
+        echo "an earlier patch" > small/set.patch && echo "an earlier script" > small/script.mz
+        head -c 1M /dev/zero > small/filler 2> /dev/null
+        printf 'save small/set.patch\nsavescriptas 0 small/script.mz\n' | "$0" long.mz --out out.wav --seconds 0
+        status=$?
+        cat small/set.patch small/script.mz && ls -A small && exit $status)";
+    const auto result = run_program({"unshare", "--mount", "sh", "-c", session, built("murvo-host")});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_THAT(
+        result.output,
+        HasSubstr("cannot write small/set.patch: No space left on device; the earlier file is as it was"));
+    EXPECT_THAT(result.output,
+                HasSubstr("murvo-host: \"save small/set.patch\" did not write its file: No space left on "
+                          "device; \"savescriptas 0 small/script.mz\" did not write its file"));
+    EXPECT_THAT(result.output,
+                HasSubstr("an earlier patch\nan earlier script\nfiller\nscript.mz\nset.patch\n"));
+    EXPECT_EQ(own_lines(result.output), 1) << result.output;
+}
+
+TEST_F(MurvoHost, AnInterruptStopsASaveIntoAStalledPipe) {
+    using namespace std::chrono_literals;
+    // More than a pipe holds, for a reader that never reads.
+    write_file("long.mz", script_of_length(16000));
+    ASSERT_EQ(mkfifo("stalled.patch", 0600), 0);
+    const int reader = open("stalled.patch", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ChildProcess program(host({"long.mz", "--out", "out.wav", "--seconds", "9000"}));
+    program.send("read 1 long.mz\nread 2 long.mz\nread 3 long.mz\nread 4 long.mz\nsave stalled.patch\n");
+    ASSERT_TRUE(wait_until([&] {
+        int queued = 0;
+        return ioctl(reader, FIONREAD, &queued) == 0 && queued >= fcntl(reader, F_GETPIPE_SZ);
+    }));
+    const auto interrupted = std::chrono::steady_clock::now();
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(), 128 + SIGINT) << program.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1s);
+    EXPECT_THAT(
+        program.output(),
+        HasSubstr("cannot write stalled.patch: Interrupted system call; what it received is incomplete"));
+    EXPECT_THAT(program.output(), HasSubstr("murvo-host: \"save stalled.patch\" left its file incomplete"));
+    close(reader);
 }
 
 /// Whether a thread of the program waits for the other end of a named pipe.
