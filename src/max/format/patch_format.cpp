@@ -21,6 +21,8 @@ constexpr size_t kEscapeLength = 10;
 constexpr Escape kEscapes[] = {{'\r', "xMURVO_CRx"}, {'"', "xMURVO_DQx"}};
 
 const Escape* leading_escape(std::string_view text) {
+    // Every escape word begins with this letter.
+    if (!text.starts_with('x')) return nullptr;
     const auto found = std::ranges::find(kEscapes, text.substr(0, kEscapeLength), &Escape::word);
     return found == std::end(kEscapes) ? nullptr : found;
 }
