@@ -98,25 +98,32 @@ std::optional<std::string> shortfall_in(std::string_view line) {
     return std::nullopt;
 }
 
-/// Gives 0 or the error number. The platform writes a regular file whole or not at all.
-int write_whole(Patcher& patcher, const fs::path& path, std::string text) {
+/// How a write ended: 0 or the error number, and whether the file was opened.
+struct Written {
+    int fault = 0;
+    bool opened = false;
+};
+
+/// The platform writes a regular file whole or not at all.
+Written write_whole(Patcher& patcher, const fs::path& path, std::string text) {
     std::error_code ignored;
     const t_folder folder = patcher.folder_number(fs::absolute(path, ignored).parent_path());
     t_filehandle file;
-    if (const int fault = path_createsysfile(path.filename(), folder, FileType::kText, &file)) return fault;
+    if (const int fault = path_createsysfile(path.filename(), folder, FileType::kText, &file)) return {fault};
     t_handle handle{text.data(), text.size()};
     const int write_fault = sysfile_writetextfile(file, &handle, LineBreaks::kUnix);
     const int close_fault = sysfile_close(file);
-    return write_fault ? write_fault : close_fault;
+    return {write_fault ? write_fault : close_fault, true};
 }
 
 /// What a failed write left at the path.
-const char* what_is_left(const fs::path& path) {
+const char* what_is_left(const fs::path& path, const Written& written) {
     std::error_code fault;
     const fs::file_type type = fs::status(path, fault).type();
-    if (type == fs::file_type::not_found) return "nothing was written";
-    return type == fs::file_type::regular ? "the earlier file is as it was"
-                                          : "what it received is incomplete";
+    if (type == fs::file_type::regular) return "the earlier file is as it was";
+    // A pipe or a device takes what it was given until the write failed.
+    return written.opened && type != fs::file_type::not_found ? "what it received is incomplete"
+                                                              : "nothing was written";
 }
 
 }  // namespace
@@ -241,10 +248,10 @@ void Patch::switch_dsp(Atoms arguments) {
 void Patch::save(Atoms arguments) {
     const std::string path(arguments.size() == 1 ? name_of(arguments[0]) : "");
     if (path.empty()) return error("usage: save FILE");
-    const int fault = write_whole(patcher_, path, box_->save());
-    if (!fault) return post("saved %s", path.c_str());
-    error("cannot write %s: %s; %s", path.c_str(), std::strerror(fault), what_is_left(path));
-    fall_short(written_short(fault));
+    const Written written = write_whole(patcher_, path, box_->save());
+    if (!written.fault) return post("saved %s", path.c_str());
+    error("cannot write %s: %s; %s", path.c_str(), std::strerror(written.fault), what_is_left(path, written));
+    fall_short(written_short(written.fault));
 }
 
 }  // namespace murvo::max

@@ -424,6 +424,12 @@ TEST_F(MurvoHost, ASaveReplacesTheEarlierFileWhole) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"link.patch", "out.wav", "script.mz", "set.patch", "steady.mz"}));
+
+    fs::create_directory("folder.patch");
+    const auto refused =
+        run_program(host({"steady.mz", "--out", "out.wav", "--seconds", "0"}), "save folder.patch\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.output, HasSubstr("cannot write folder.patch: Is a directory; nothing was written"));
 }
 
 TEST_F(MurvoHost, ASaveThatFailsLeavesTheEarlierFileAsItWas) {
