@@ -123,7 +123,8 @@ int run(Options options) {
     if (options.out && !isatty(STDIN_FILENO)) {
         while (!g_interrupt && lines.serve(kQuietInputTime)) continue;
     }
-    if (!g_interrupt) patch.run_file();
+    // A rendering of a script that did not run would be silence; a player can still be given another.
+    if (!g_interrupt && !patch.run_file() && options.out) throw Failure(patch.shortfalls());
     audio->start(patch.box());
     while (!g_interrupt && !audio->finished()) {
         lines.serve(kTurnTime);

@@ -196,12 +196,12 @@ void Patch::start(int rate, bool has_input) {
     if (errors_ > earlier_errors) throw Failure("the engine did not start");
 }
 
-void Patch::run_file() {
-    if (!is_script_) return;
+bool Patch::run_file() {
+    if (!is_script_) return true;
     const size_t earlier = shortfalls_.size();
     doing_ = options_.file;
     carry_out(parse_atoms("goscript 0"));
-    if (shortfalls_.size() > earlier) throw Failure(shortfalls());
+    return shortfalls_.size() == earlier;
 }
 
 void Patch::command(std::string_view line) {

@@ -24,8 +24,8 @@ public:
 
     /// Switches signal processing on.
     void start(int rate, bool has_input);
-    /// Runs the script of the command line, if it was one. Throws when it does not run.
-    void run_file();
+    /// Runs the script of the command line, if it was one. False when it does not run.
+    bool run_file();
     /// Carries out a line of standard input.
     void command(std::string_view line);
     void run_deferred() { patcher_.run_deferred(); }

@@ -597,6 +597,18 @@ TEST_F(MurvoHost, PlaysLiveUntilInterrupted) {
     EXPECT_EQ(read_file("notes.txt"), "kept");
 }
 
+TEST_F(MurvoHost, APlayerGoesOnWhereItsScriptDidNotRun) {
+    const JackServer jack(48000);
+    write_file("tuned.mz", "<<< \"playing\", $1 >>>; 1::day => now;");
+    ChildProcess program(host({"tuned.mz"}));
+    ASSERT_TRUE(program.wait_for_output("Not running...")) << program.output();
+    program.send("var 1 330\ngoscript 0\n");
+    EXPECT_TRUE(program.wait_for_output("playing 330.000000")) << program.output();
+    program.signal(SIGINT);
+    EXPECT_EQ(program.wait(), 1) << program.output();
+    EXPECT_THAT(program.output(), HasSubstr("murvo-host: tuned.mz uses a variable that has no value\n"));
+}
+
 TEST_F(MurvoHost, AnInterruptEndsItWhileJackStandsStill) {
     using namespace std::chrono_literals;
     write_file("notes.mz", kNoteTaker);
