@@ -462,24 +462,35 @@ TEST_F(MurvoHost, AnInterruptStopsASaveIntoAStalledPipe) {
     using namespace std::chrono_literals;
     // More than a pipe holds, for a reader that never reads.
     write_file("long.mz", script_of_length(16000));
+    const std::string lines =
+        "read 1 long.mz\nread 2 long.mz\nread 3 long.mz\nread 4 long.mz\nsave stalled.patch\n";
     ASSERT_EQ(mkfifo("stalled.patch", 0600), 0);
-    const int reader = open("stalled.patch", O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    ChildProcess program(host({"long.mz", "--out", "out.wav", "--seconds", "9000"}));
-    program.send("read 1 long.mz\nread 2 long.mz\nread 3 long.mz\nread 4 long.mz\nsave stalled.patch\n");
-    ASSERT_TRUE(wait_until([&] {
-        int queued = 0;
-        return ioctl(reader, FIONREAD, &queued) == 0 && queued >= fcntl(reader, F_GETPIPE_SZ);
-    }));
-    const auto interrupted = std::chrono::steady_clock::now();
-    program.signal(SIGINT);
-    EXPECT_EQ(program.wait(), 128 + SIGINT) << program.output();
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1s);
-    EXPECT_THAT(
-        program.output(),
-        HasSubstr("cannot write stalled.patch: Interrupted system call; what it received is incomplete"));
-    EXPECT_THAT(program.output(), HasSubstr("murvo-host: \"save stalled.patch\" left its file incomplete"));
-    close(reader);
+    // Before the rendering begins, among the piped lines, and while it plays.
+    for (const bool playing : {false, true}) {
+        const int reader = open("stalled.patch", O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        ChildProcess program(host({"long.mz", "--out", "out.wav", "--seconds", "9000"}));
+        if (playing) {
+            ASSERT_TRUE(program.wait_for_output("ran")) << program.output();
+        }
+        program.send(lines);
+        ASSERT_TRUE(wait_until([&] {
+            int queued = 0;
+            return ioctl(reader, FIONREAD, &queued) == 0 && queued >= fcntl(reader, F_GETPIPE_SZ);
+        }));
+        const auto interrupted = std::chrono::steady_clock::now();
+        program.signal(SIGINT);
+        EXPECT_EQ(program.wait(), 128 + SIGINT) << program.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 1s) << playing;
+        EXPECT_THAT(program.output(),
+                    HasSubstr("cannot write stalled.patch: Interrupted system call; what it "
+                              "received is incomplete"))
+            << playing;
+        EXPECT_THAT(program.output(),
+                    HasSubstr("murvo-host: \"save stalled.patch\" left its file incomplete"))
+            << playing;
+        close(reader);
+    }
 }
 
 /// Whether a thread of the program waits for the other end of a named pipe.
