@@ -213,8 +213,15 @@ TEST_F(MurvoHost, RunsTheTextThatItCheckedAndReadsNoMoreThanItTakes) {
     EXPECT_THAT(swapped.output, Not(HasSubstr("other")));
     EXPECT_EQ(read_file("checked.mz"), read_file("other.mz"));
 
-    // A file of a gigabyte that takes no room, either way.
+    // A file of a gigabyte that takes no room, either way. It takes no more memory than a small file, but
+    // for the 64 MB that a patch may hold.
     using namespace std::chrono_literals;
+    const auto largest_child = [] {
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        return children.ru_maxrss * 1024;
+    };
+    const long small = largest_child();
     const std::pair<std::string, std::string> cases[] = {
         {"", "huge.mz is too long for a script"},
         {"#N murvo~ 2 8\n", "huge.mz is too long for a patch"},
@@ -228,10 +235,10 @@ TEST_F(MurvoHost, RunsTheTextThatItCheckedAndReadsNoMoreThanItTakes) {
         EXPECT_EQ(result.status, 1) << result.output;
         EXPECT_THAT(result.output, HasSubstr("murvo-host: " + line)) << result.output;
     }
-    // The largest that any program of this test took, in kilobytes.
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    EXPECT_LT(children.ru_maxrss, 512 * 1024);
+    // The thread sanitizer keeps several shadow bytes for each byte that a program touches.
+    if (!MURVO_THREAD_SANITIZER) {
+        EXPECT_LT(largest_child(), small + (256l << 20));
+    }
 }
 
 TEST_F(MurvoHost, AScriptRunsAfterTheLinesThatARenderingIsGiven) {
