@@ -18,8 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// In bytes: what the object runs, and what a patch of 20 buffers of any length is given.
+/// In bytes: what the object runs, once each line ends in LF alone; the file of such a script, whose lines
+/// may end in CR LF; and what a patch of 20 buffers of any length is given.
 constexpr size_t kLongestScript = 16384;
+constexpr size_t kLongestScriptFile = 2 * kLongestScript;
 constexpr size_t kLongestPatch = size_t{64} << 20;
 
 fs::path program_folder() {
@@ -55,7 +57,7 @@ std::string text_of(const std::string& path) {
     if (!S_ISREG(facts.st_mode)) throw refusal("it is not a file");
 
     std::string text;
-    read_up_to(descriptor, text, kLongestScript, path);
+    read_up_to(descriptor, text, kLongestScriptFile, path);
     if (text.starts_with("#N")) read_up_to(descriptor, text, kLongestPatch, path);
     return text;
 }
@@ -161,11 +163,13 @@ void Patch::open(const std::string& file) {
     std::string text = text_of(file);
     is_script_ = !text.starts_with("#N");
     if (is_script_) {
-        if (text.size() > kLongestScript) throw Failure(file + " is too long for a script");
+        const auto too_long = [&] { return Failure(file + " is too long for a script"); };
+        if (text.size() > kLongestScriptFile) throw too_long();
         // A script is a C string from the window on, which would end it at the first zero byte.
         if (text.find('\0') != std::string::npos)
             throw Failure(file + " is not a text: it holds a zero byte");
         text.resize(unify_line_breaks(text));
+        if (text.size() > kLongestScript) throw too_long();
     } else if (text.size() > kLongestPatch) {
         throw Failure(file + " is too long for a patch");
     } else if (const std::optional<Damage> damage = find_damage(text)) {

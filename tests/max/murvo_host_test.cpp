@@ -194,12 +194,20 @@ TEST_F(MurvoHost, FailsWithAPlainLine) {
 
 TEST_F(MurvoHost, RunsTheLongestScriptThatMurvoTakes) {
     // The limit counts bytes, and a letter of two bytes takes two of them.
-    for (const std::string_view filler : {"-", "\u00e9"}) {
-        write_file("longest.mz", script_of_length(16384, filler));
+    std::vector<std::string> longest = {script_of_length(16384), script_of_length(16384, "\u00e9")};
+    // A line end of CR LF is one byte in the script.
+    std::string lines = "<<< \"ran\", \"\" >>>; 1::day => now;";
+    for (size_t line_ends = 16384 - lines.size(); line_ends > 0; --line_ends) lines += "\r\n";
+    longest.push_back(lines);
+    for (const std::string& script : longest) {
+        write_file("longest.mz", script);
         const auto result = run_program(host({"longest.mz", "--out", "out.wav", "--seconds", "0.01"}));
-        EXPECT_EQ(result.status, 0) << filler << result.output;
-        EXPECT_THAT(result.output, HasSubstr("ran")) << filler;
+        EXPECT_EQ(result.status, 0) << script.size() << result.output;
+        EXPECT_THAT(result.output, HasSubstr("ran")) << script.size();
     }
+    write_file("longer.mz", lines + "\n");
+    EXPECT_THAT(run_program(host({"longer.mz", "--out", "out.wav"})).output,
+                HasSubstr("murvo-host: longer.mz is too long for a script"));
 }
 
 TEST_F(MurvoHost, RunsTheTextThatItCheckedAndReadsNoMoreThanItTakes) {
