@@ -410,10 +410,8 @@ std::pair<size_t, int> most_taken(Engine& engine, const Nesting& shape, const st
     const auto pull = [&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); };
     std::pair<size_t, int> most{0, 0};
     for (const int levels : depths_to_the_limit()) {
-        const int repetitions = shape.repetitions(levels);
-        if (repetitions < 0) continue;
         std::vector<int> marks;
-        const std::string text = shape.text(repetitions, marks);
+        const std::string text = shape.text_of_depth(levels, marks);
         int refused = -1;
         const size_t taken = stack_taken(stack, [&] { refused = parse_score(text.c_str()); });
         EXPECT_EQ(refused, levels > kMaxDepth) << shape.around << shape.opening << levels;
