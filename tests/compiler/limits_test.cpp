@@ -65,14 +65,12 @@ TEST(Limits, NestingIsAcceptedToTheLimitAndRefusedAtTheTokenThatPassesIt) {
     on_small_stack([&] {
         for (const Nesting& shape : kShapes) {
             std::vector<int> marks;
-            int deepest = -1;
-            for (int levels = kMaxDepth; deepest < 0; --levels) deepest = shape.repetitions(levels);
-            EXPECT_TRUE(machine.compiler.go("t", shape.text(deepest, marks))) << shape.opening;
-            for (const int count : {deepest + 1, 10 * deepest}) {
+            EXPECT_TRUE(machine.compiler.go("t", shape.text_of_depth(kMaxDepth, marks))) << shape.opening;
+            for (const int levels : {kMaxDepth + 1, kMaxDepth + 2, 10 * kMaxDepth}) {
                 marks.clear();
-                EXPECT_FALSE(machine.compiler.go("t", shape.text(count, marks))) << shape.opening;
+                EXPECT_FALSE(machine.compiler.go("t", shape.text_of_depth(levels, marks))) << shape.opening;
                 EXPECT_EQ(EM_lasterror(), format("[t]:line(1).char(%d): memory exhausted", marks[kMaxDepth]))
-                    << shape.opening << count;
+                    << shape.opening << levels;
             }
         }
     });
@@ -86,10 +84,8 @@ void compile_every_shape(Machine& machine) {
     for (const int levels : {100, 200, 302, 500, 700, kMaxDepth}) depths.push_back(levels);
     for (const Nesting& shape : kShapes) {
         for (const int levels : depths) {
-            const int repetitions = shape.repetitions(levels);
-            if (repetitions < 0) continue;
             std::vector<int> marks;
-            const std::string text = shape.text(repetitions, marks);
+            const std::string text = shape.text_of_depth(levels, marks);
             EXPECT_TRUE(machine.compiler.go("t", text)) << shape.opening << levels << EM_lasterror();
         }
     }

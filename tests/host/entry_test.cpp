@@ -15,6 +15,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -390,8 +391,8 @@ size_t stack_taken(std::span<uint64_t> stack, const std::function<void()>& call)
            size_t(stack.end() - std::ranges::find_if(stack, [](uint64_t w) { return w != kPaint; }));
 }
 
-/// Every depth up to the limit and one beyond, densely where a compile leaves its caller's stack for the
-/// compiler's thread.
+/// Every depth up to 130, where most shapes leave an optimised build's share, every 50th from there to the
+/// limit, and one beyond.
 std::vector<int> depths_to_the_limit() {
     std::vector<int> depths;
     for (int levels = 1; levels <= 130; ++levels) depths.push_back(levels);
@@ -400,20 +401,35 @@ std::vector<int> depths_to_the_limit() {
     return depths;
 }
 
+/// Depths between the neighbours of each depth in `taken` that took more than the depth before it and no
+/// less than the one after: a tenth of the way between them apart, or every one where they are closer. A
+/// compile takes the most of its caller's stack at about the depth at which it leaves its share for the
+/// compiler's thread, and that depth moves with the shape and with the build's frames: a sanitized build's
+/// classes leave theirs at over 300 levels. Sampled again and again, each such depth ends up between
+/// neighbours next to it.
+std::vector<int> depths_around_peaks(const std::map<int, size_t>& taken) {
+    std::vector<int> depths;
+    for (auto at = std::next(taken.begin()); std::next(at) != taken.end(); ++at) {
+        const auto before = std::prev(at), after = std::next(at);
+        if (at->second <= before->second || at->second < after->second) continue;
+        const int step = std::max(1, (after->first - before->first) / 10);
+        for (int levels = before->first + step; levels < after->first; levels += step)
+            if (levels != at->first) depths.push_back(levels);
+    }
+    return depths;
+}
+
 /// Compiles each text of `shape` on a painted stack, from `parse_score` and from `Machine.add` in a pull, and
-/// returns the most that a call took, and at which depth.
+/// returns the most that a call took, and at the shallowest depth that took it.
 std::pair<size_t, int> most_taken(Engine& engine, const Nesting& shape, const std::string& file) {
     const auto parse_score = engine.symbol<int(const char*)>("parse_score");
     const auto pull_cb2 = engine.symbol<int(char*, int)>("pull_cb2");
     std::vector<uint64_t> stack(16 * kCallTakesAtMost / sizeof(uint64_t));
     std::vector<float> block(2 * 64);
     const auto pull = [&] { pull_cb2(reinterpret_cast<char*>(block.data()), 64); };
-    std::pair<size_t, int> most{0, 0};
-    for (const int levels : depths_to_the_limit()) {
-        const int repetitions = shape.repetitions(levels);
-        if (repetitions < 0) continue;
+    const auto taken_at = [&](int levels) {
         std::vector<int> marks;
-        const std::string text = shape.text(repetitions, marks);
+        const std::string text = shape.text_of_depth(levels, marks);
         int refused = -1;
         const size_t taken = stack_taken(stack, [&] { refused = parse_score(text.c_str()); });
         EXPECT_EQ(refused, levels > kMaxDepth) << shape.around << shape.opening << levels;
@@ -425,9 +441,14 @@ std::pair<size_t, int> most_taken(Engine& engine, const Nesting& shape, const st
         const size_t taken_by_add = stack_taken(stack, pull);
         // What the file's shred left to do runs off the painted stack.
         pull();
-        most = std::max({most, std::pair{taken, levels}, std::pair{taken_by_add, levels}});
-    }
-    return most;
+        return std::max(taken, taken_by_add);
+    };
+    std::map<int, size_t> taken;
+    for (std::vector<int> depths = depths_to_the_limit(); !depths.empty();
+         depths = depths_around_peaks(taken))
+        for (const int levels : depths) taken[levels] = taken_at(levels);
+    const auto most = std::ranges::max_element(taken, {}, [](const auto& depth) { return depth.second; });
+    return {most->second, most->first};
 }
 
 TEST(Entry, ACallTakesAtMost48KBOfItsCallersStackWhateverTheTextAndItsDepth) {

@@ -16,15 +16,9 @@ namespace murvo::test {
 struct Nesting {
     std::string opening, core, closing = "", end = ";", around = "|";
 
-    /// The repetitions that nest `levels` deep, or -1 where this shape cannot.
-    int repetitions(int levels) const {
-        const auto levels_in = [](const std::string& piece) { return int(std::ranges::count(piece, '`')); };
-        const int each = levels_in(opening + closing), repeated = levels - levels_in(around);
-        return repeated >= 0 && repeated % each == 0 ? repeated / each : -1;
-    }
-
-    /// The text of `count` repetitions. Fills `marks` with the position in the text of each "`".
-    std::string text(int count, std::vector<int>& marks) const {
+    /// The text of `count` repetitions, with the core in `brackets` brackets, each of which opens a level.
+    /// Fills `marks` with the position in the text of each "`".
+    std::string text(int count, std::vector<int>& marks, int brackets = 0) const {
         std::string all = "int x, a[1]; fun int f(int n) { return n; } ";
         const auto add = [&](std::string_view piece, int index) {
             for (const char c : piece) {
@@ -38,11 +32,24 @@ struct Nesting {
         const size_t split = around.find('|');
         add(std::string_view(around).substr(0, split), 0);
         for (int i = 0; i < count; ++i) add(opening, i);
+        for (int i = 0; i < brackets; ++i) add("`(", 0);
         all += core;
+        all += std::string(size_t(brackets), ')');
         for (int i = 0; i < count; ++i) add(closing, i);
         add(std::string_view(around).substr(split + 1), 0);
         return all + end;
     }
+
+    /// The text that nests `levels` deep, no fewer than `around` opens: whole repetitions, and the core in
+    /// brackets for the levels that make no whole one. Each shape that opens more than one level at each
+    /// repetition has an expression for its core.
+    std::string text_of_depth(int levels, std::vector<int>& marks) const {
+        const int repeated = levels - levels_in(around), each = levels_in(opening + closing);
+        return text(repeated / each, marks, repeated % each);
+    }
+
+private:
+    static int levels_in(std::string_view piece) { return int(std::ranges::count(piece, '`')); }
 };
 
 /// Every way of opening a level, and operands that pass through every class of binary operator on the way,
