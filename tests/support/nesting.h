@@ -44,7 +44,7 @@ struct Nesting {
     /// brackets for the levels that make no whole one. Each shape that opens more than one level at each
     /// repetition has an expression for its core.
     std::string text_of_depth(int levels, std::vector<int>& marks) const {
-        const int repeated = levels - levels_in(around), each = levels_in(opening + closing);
+        const int repeated = std::max(0, levels - levels_in(around)), each = levels_in(opening + closing);
         return text(repeated / each, marks, repeated % each);
     }
 
