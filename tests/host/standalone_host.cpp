@@ -106,9 +106,10 @@ int main(int argc, char** argv) {
     g_port = 0;
     if (!otf_start_server()) return 1;
     start_audio(audio);
-    if (const EngineCall call; call && shell) start_shell();
     if (keys && !KBHitManager::init()) return 1;
+    // Before the shell's first prompt, so that a driver that waits for this line misses none of the shell's.
     print_out("serving on port %d.\n", g_port);
+    if (const EngineCall call; call && shell) start_shell();
 
     int received;
     sigwait(&signals, &received);
