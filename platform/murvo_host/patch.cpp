@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/file_access.h"
 #include "base/murvo_errmsg.h"
 #include "base/util_string.h"
 #include "max/format/patch_format.h"
@@ -18,10 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// In bytes: what the object runs, once each line ends in LF alone; the file of such a script, whose lines
-/// may end in CR LF; and what a patch of 20 buffers of any length is given.
-constexpr size_t kLongestScript = 16384;
-constexpr size_t kLongestScriptFile = 2 * kLongestScript;
+/// In bytes: the file of the longest script that the object runs, whose lines may end in CR LF, and what a
+/// patch of 20 buffers of any length is given.
+constexpr size_t kLongestScriptFile = 2 * kMaxScriptLength;
 constexpr size_t kLongestPatch = size_t{64} << 20;
 
 fs::path program_folder() {
@@ -48,7 +48,7 @@ std::string text_of(const std::string& path) {
         return Failure("cannot read " + path + ": " + reason);
     };
     // Opening a named pipe would wait for a writer, so it is opened without waiting and then refused.
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = open_without_waiting(path, O_RDONLY);
     if (descriptor < 0) throw refusal(std::strerror(errno));
     const std::unique_ptr<const int, decltype([](const int* opened) { close(*opened); })> closing(
         &descriptor);
@@ -169,7 +169,7 @@ void Patch::open(const std::string& file) {
         if (text.find('\0') != std::string::npos)
             throw Failure(file + " is not a text: it holds a zero byte");
         text.resize(unify_line_breaks(text));
-        if (text.size() > kLongestScript) throw too_long();
+        if (text.size() > kMaxScriptLength) throw too_long();
     } else if (text.size() > kLongestPatch) {
         throw Failure(file + " is too long for a patch");
     } else if (const std::optional<Damage> damage = find_damage(text)) {

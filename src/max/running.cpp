@@ -9,9 +9,6 @@
 namespace murvo::max {
 namespace {
 
-/// In characters, both before and after the variables are filled in.
-constexpr size_t kMaxScriptLength = 16384;
-
 bool is_variable(long number) {
     return number >= 1 && number <= kMaxVariables;
 }

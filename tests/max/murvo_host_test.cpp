@@ -249,6 +249,23 @@ TEST_F(MurvoHost, RunsTheTextThatItCheckedAndReadsNoMoreThanItTakes) {
     }
 }
 
+TEST_F(MurvoHost, APatchIsTakenUpToItsLimitOf64MBAndNoFurther) {
+    // Lines of blanks, which restore nothing and say nothing.
+    constexpr size_t kLimit = size_t{64} << 20;
+    std::string patch = "#N murvo~ 2 8\n";
+    while (patch.size() < kLimit)
+        patch += std::string(std::min<size_t>(1023, kLimit - patch.size() - 1), ' ') + '\n';
+    ASSERT_EQ(patch.size(), kLimit);
+    for (const bool longer : {false, true}) {
+        write_file("long.patch", longer ? patch + "\n" : patch);
+        const auto result = run_program(host({"long.patch", "--out", "out.wav", "--seconds", "0"}));
+        EXPECT_EQ(result.status, longer ? 1 : 0) << result.output;
+        EXPECT_EQ(result.output.find("murvo-host: long.patch is too long for a patch") != std::string::npos,
+                  longer)
+            << result.output;
+    }
+}
+
 TEST_F(MurvoHost, AScriptRunsAfterTheLinesThatARenderingIsGiven) {
     write_file("tuned.mz", "SinOsc s => dac; $1 => s.freq; 1::day => now;");
     const auto result = run_program(

@@ -18,6 +18,9 @@
 namespace murvo::max {
 
 inline constexpr int kMaxScripts = 20;
+/// The longest script that a buffer runs, in bytes, both before and after its variables are filled in. A
+/// host that checks a script before the object sees it measures it against this.
+inline constexpr size_t kMaxScriptLength = 16384;
 
 /// One restore line, after "#X restore".
 struct Chunk {
